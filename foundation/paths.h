@@ -1,0 +1,52 @@
+#pragma once
+// Path macros and the small path functions.
+//
+// Paths in code, skins and settings may begin with a macro ("%app_path%/skins
+// /bin/splash.skin"). expand_path turns such a text into a platform path with
+// '/' as the separator. The path functions accept both '\' and '/' as
+// separators.
+
+#include <string>
+
+namespace teldora {
+
+// Special folder numbers of the macros.
+enum SpecialFolder : int {
+  FolderPrograms = 2,
+  FolderPersonal = 5,
+  FolderStartup = 7,
+  FolderStartMenu = 11,
+  FolderWindows = 36,
+  FolderProgramFiles = 38,
+};
+
+// The running program's full path, its folder (no trailing separator) and
+// its file name. Computed once, on first use.
+const std::u16string& app_full_name();
+const std::u16string& app_path();
+const std::u16string& app_name();
+
+// Expands a macro at position 0 (exact, case-sensitive) and turns every
+// separator into '/'. Unknown macros are copied as they stand.
+std::u16string expand_path(const std::u16string& text);
+
+std::u16string dir_part(const std::u16string& path);       // up to and including the last separator
+std::u16string file_part(const std::u16string& path);      // after the last separator
+std::u16string base_name(const std::u16string& path);      // file_part without its extension
+std::u16string strip_separator(const std::u16string& path);// without one trailing separator
+std::u16string join_path(const std::u16string& folder, const std::u16string& name);
+std::u16string parent_folder(const std::u16string& path);
+std::u16string normalize_path(const std::u16string& text);  // expanded, stripped, lower-cased
+bool same_path(const std::u16string& a, const std::u16string& b);
+
+// The folder a special folder number names on this host, or empty.
+std::u16string special_folder(int number);
+
+// Lower-casing for paths and comparisons that ignore letter case; correct for
+// Latin, Greek and Cyrillic whatever the locale.
+std::u16string to_lower(const std::u16string& text);
+
+// For tests: forget the computed program paths and take these instead.
+void set_app_full_name_for_testing(const std::u16string& full_name);
+
+}  // namespace teldora

@@ -1,0 +1,104 @@
+#pragma once
+// The host file system behind the engine's file layer.
+//
+// Paths given here are host paths as wide text with '/' separators (the file
+// layer has already expanded macros and mapped the device folders). Because
+// the device's file system ignores letter case, every lookup of an existing
+// file or folder falls back to a case-insensitive match of each component
+// that does not exist with its exact name ("ENGLISH.LNG" finds english.lng).
+// Nothing here throws; failures are reported by the result.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace teldora::fs {
+
+enum class OpenMode {
+  Read,       // must exist
+  WriteNew,   // emptied or created
+  Append,     // opened at its end or created
+  ReadWrite,  // opened or created
+};
+
+// The host path (UTF-8) that a wide path names, with letter case resolved
+// against the disk. A component that matches nothing is kept as written, so
+// the result can name a file still to be created.
+std::string resolve(std::u16string_view path);
+
+// A file opened on the host. Invalid when opening failed; every operation of
+// an invalid file fails.
+class NativeFile {
+ public:
+  NativeFile() = default;
+  NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode = 0644);
+  ~NativeFile();
+  NativeFile(NativeFile&& other) noexcept;
+  NativeFile& operator=(NativeFile&& other) noexcept;
+  NativeFile(const NativeFile&) = delete;
+  NativeFile& operator=(const NativeFile&) = delete;
+
+  bool is_open() const { return m_fd >= 0; }
+  size_t read(void* buffer, size_t count);         // bytes read, 0 on failure
+  size_t write(const void* buffer, size_t count);  // bytes written, 0 on failure
+  uint64_t size() const;                           // 0 on failure
+  uint64_t position() const;
+  bool seek(uint64_t position);
+  bool flush();  // fsync
+  void close();
+
+ private:
+  int m_fd = -1;
+};
+
+struct DirEntry {
+  std::u16string name;  // as on disk
+  bool is_folder = false;
+};
+
+// Entries of one folder (without "." and ".."), in the order the host
+// returns them; empty when the folder cannot be read.
+std::vector<DirEntry> list_folder(std::u16string_view folder);
+
+bool exists(std::u16string_view path);
+bool is_folder(std::u16string_view path);
+
+// Creates the folder and its missing parents with the given mode.
+bool make_folders(std::u16string_view path, unsigned mode = 0755);
+
+// Replaces the file's whole content atomically: a temporary file in the same
+// folder, written, fsynced and renamed over the old one. A crash at any point
+// leaves either the old or the new content. The file keeps its name; a new
+// file gets create_mode.
+bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode = 0644);
+
+bool remove_file(std::u16string_view path);
+
+// What changes when a file is rewritten (modification time, size, inode).
+struct Stamp {
+  int64_t mtime_ns = 0;
+  uint64_t size = 0;
+  uint64_t inode = 0;
+  bool operator==(const Stamp&) const = default;
+};
+std::optional<Stamp> stamp(std::u16string_view path);
+
+// An advisory lock held on a lock file for as long as the object lives.
+class FileLock {
+ public:
+  // Blocks until the exclusive lock on path is held (the file is created
+  // with create_mode when missing). locked() is false when that fails.
+  explicit FileLock(std::u16string_view path, unsigned create_mode = 0600);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return m_fd >= 0; }
+  void release();
+
+ private:
+  int m_fd = -1;
+};
+
+}  // namespace teldora::fs

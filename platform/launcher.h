@@ -1,0 +1,43 @@
+#pragma once
+// Starting other programs and handing documents and addresses to the
+// desktop. Programs are started with posix_spawn and an argument vector,
+// never through a shell; documents and addresses go to xdg-open. No argument
+// from outside can become an option of the started program: an argument that
+// begins with '-' is passed after "--" (xdg-open) or refused.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace teldora {
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts the executable at path with the arguments. False when it is not
+  // an executable file or cannot be started.
+  virtual bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) = 0;
+  // Opens a document or address with the desktop's handler (xdg-open).
+  virtual bool open(const std::u16string& target) = 0;
+};
+
+Launcher& launcher();
+void set_launcher(std::unique_ptr<Launcher> launcher);
+
+std::unique_ptr<Launcher> make_posix_launcher();
+
+// Headless: records what it was asked and starts nothing.
+class RecordingLauncher : public Launcher {
+ public:
+  struct Call {
+    bool is_open = false;
+    std::u16string target;
+    std::vector<std::u16string> args;
+  };
+  bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) override;
+  bool open(const std::u16string& target) override;
+  std::vector<Call> calls;
+  bool result = true;
+};
+
+}  // namespace teldora
