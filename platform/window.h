@@ -50,6 +50,10 @@ inline constexpr int64_t KeyRepeatBit = int64_t(1) << 30;
 }  // namespace msg
 
 struct Message {
+  Message() = default;
+  explicit Message(uint32_t message_id, uint64_t w = 0, int64_t l = 0)
+      : id(message_id), wparam(w), lparam(l) {}
+
   uint32_t id = 0;
   uint64_t wparam = 0;
   int64_t lparam = 0;
@@ -105,6 +109,8 @@ class Window {
   virtual void post(Message message) = 0;
   // Takes the next message without waiting; false when the queue is empty.
   virtual bool peek(Message& out) = 0;
+  // How many messages are queued (timers not counted).
+  virtual size_t pending() const = 0;
   // Waits for the next message.
   virtual void wait(Message& out) = 0;
   // Waits at most ms for a message; false on time-out.
@@ -134,6 +140,10 @@ class Window {
 
   // The display kit for this window, or null.
   virtual std::unique_ptr<Display> create_display() = 0;
+
+  // What the window shows now, read back from the window system as RGB565
+  // (tightly packed); false when it cannot be read.
+  virtual bool capture_screen(std::vector<uint16_t>& out, int& width, int& height) = 0;
 
   // The frame shown last (by a display's swap or by paint), RGB565, tightly
   // packed; empty before the first frame.

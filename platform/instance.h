@@ -1,0 +1,61 @@
+#pragma once
+// The single-instance guard and the hand-over of command lines to the running
+// instance.
+//
+// The named mutex is an advisory lock on the file NAME.lock and the window
+// search is a Unix-domain socket NAME, both in the user's runtime folder
+// (host::runtime_folder()). The first instance holds the lock until its
+// window (and with it the socket) exists; a later start waits for the lock,
+// connects, sends its command line and ends. The listening side accepts only
+// peers of its own user (SO_PEERCRED).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace teldora {
+
+class InstanceMutex {
+ public:
+  virtual ~InstanceMutex() = default;
+  // Blocks until this process owns the mutex.
+  virtual void wait_owned() = 0;
+  virtual void release() = 0;
+};
+
+// Creates (or opens) the mutex without owning it; null when that fails.
+// folder empty: the runtime folder.
+std::unique_ptr<InstanceMutex> create_instance_mutex(const std::u16string& name,
+                                                     const std::u16string& folder = {});
+
+struct InstancePeer {
+  int64_t id = 0;  // the running instance's process id
+};
+
+// Looks for a running instance listening under name and, when found, hands
+// it the data (tag and characters) synchronously: returns once the instance
+// has queued it. False when no instance listens.
+bool send_to_running_instance(const std::u16string& name, uint32_t tag, const std::u16string& data,
+                              InstancePeer* peer = nullptr, const std::u16string& folder = {});
+
+// Listens under name on a thread of its own and calls on_data (tag, data)
+// from that thread for every accepted hand-over. A socket left by a crashed
+// instance is replaced.
+class InstanceServer {
+ public:
+  using Handler = std::function<void(uint32_t tag, std::u16string data)>;
+  virtual ~InstanceServer() = default;
+  // The numbers of connections refused for a wrong user or a bad message.
+  virtual uint32_t refused() const = 0;
+};
+std::unique_ptr<InstanceServer> start_instance_server(const std::u16string& name,
+                                                      InstanceServer::Handler on_data,
+                                                      const std::u16string& folder = {});
+
+// Whether a peer with this user id may hand over a command line.
+inline bool instance_peer_allowed(uint32_t peer_uid, uint32_t own_uid) {
+  return peer_uid == own_uid;
+}
+
+}  // namespace teldora

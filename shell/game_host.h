@@ -1,0 +1,60 @@
+#pragma once
+// What the window drives: the application's frames and the events the window
+// procedure has translated. The window owns no screens; it hands everything
+// to its host.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window.h"
+
+namespace teldora {
+
+struct KeyInput {
+  int code = 0;  // key code of foundation/keys.h
+  bool down = false;
+  bool first = true;  // false for an auto-repeat
+};
+
+struct PenInput {
+  int x = 0;
+  int y = 0;
+  uint32_t stamp = 0;
+  bool down = false;
+  bool cancelled = false;
+};
+
+class GameHost {
+ public:
+  virtual ~GameHost() = default;
+
+  // A frame: advance by dt seconds (clamped by the caller).
+  virtual void tick(double dt) = 0;
+  // Whether the next frame must draw (include_previous: a frame was drawn
+  // before and must be covered too).
+  virtual bool needs_redraw(bool include_previous) = 0;
+  // Draws the whole frame into the buffer.
+  virtual void draw(const FrameBuffer& frame) = 0;
+
+  // Events. Keys first go to on_app_key (true: consumed).
+  virtual bool on_app_key(const KeyInput&) { return false; }
+  virtual void on_key(const KeyInput&) {}
+  virtual void on_chars(const std::u16string&) {}
+  virtual void on_pen(const PenInput&) {}
+  virtual void on_pen_move(const PenInput&) {}
+
+  // Application-wide notifications.
+  virtual bool on_close() { return true; }
+  virtual void on_command_line(const std::u16string&) {}
+  virtual void on_activate() {}
+  virtual void on_deactivate() {}
+  virtual void on_help() {}
+  virtual void on_resolution_changed() {}
+
+  // For the script driver: nothing is due (no redraw, no animation, no
+  // loading), and the top screen's element dump.
+  virtual bool is_idle() { return !needs_redraw(false); }
+  virtual std::u16string dump() { return {}; }
+};
+
+}  // namespace teldora

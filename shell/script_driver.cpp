@@ -1,0 +1,290 @@
+#include "shell/script_driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/keys.h"
+#include "platform/clock.h"
+#include "platform/utf.h"
+#include "shell/game_base.h"
+#include "shell/single_instance.h"
+
+namespace teldora {
+
+namespace {
+
+struct Spec {
+  const char* word;
+  ScriptDriver::Op op;
+  enum Args { None, Number, Point, Size, KeyName, Text, File } args;
+};
+
+constexpr Spec kSpecs[] = {
+    {"wait", ScriptDriver::Op::Wait, Spec::Number},
+    {"idle", ScriptDriver::Op::Idle, Spec::None},
+    {"tap", ScriptDriver::Op::Tap, Spec::Point},
+    {"down", ScriptDriver::Op::Down, Spec::Point},
+    {"move", ScriptDriver::Op::Move, Spec::Point},
+    {"up", ScriptDriver::Op::Up, Spec::Point},
+    {"key", ScriptDriver::Op::Key, Spec::KeyName},
+    {"keydown", ScriptDriver::Op::KeyDown, Spec::KeyName},
+    {"keyup", ScriptDriver::Op::KeyUp, Spec::KeyName},
+    {"type", ScriptDriver::Op::Type, Spec::Text},
+    {"cmdline", ScriptDriver::Op::CommandLine, Spec::Text},
+    {"resize", ScriptDriver::Op::Resize, Spec::Size},
+    {"answer", ScriptDriver::Op::Answer, Spec::Text},
+    {"shot", ScriptDriver::Op::Shot, Spec::File},
+    {"dump", ScriptDriver::Op::Dump, Spec::None},
+    {"quit", ScriptDriver::Op::Quit, Spec::None},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// A whole decimal integer within [low, high].
+bool parse_number(const std::string& word, int low, int high, int& out) {
+  if (word.empty() || word.size() > 9) return false;
+  size_t i = word[0] == '-' ? 1 : 0;
+  if (i == word.size()) return false;
+  for (size_t k = i; k < word.size(); ++k)
+    if (word[k] < '0' || word[k] > '9') return false;
+  const long v = std::strtol(word.c_str(), nullptr, 10);
+  if (v < low || v > high) return false;
+  out = int(v);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std::string& name,
+                                                                      const std::string& source,
+                                                                      std::string& error) {
+  std::vector<Command> commands;
+  int line_number = 0;
+  size_t pos = 0;
+  auto fail = [&](const std::string& message) {
+    error = name + ":" + std::to_string(line_number) + ": " + message;
+    return std::nullopt;
+  };
+  while (pos <= source.size()) {
+    size_t end = source.find('\n', pos);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = 0;
+    while (first < line.size() && is_blank(line[first])) ++first;
+    if (first == line.size() || line[first] == '#') {
+      if (end == source.size()) break;
+      continue;
+    }
+    size_t word_end = first;
+    while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
+    const std::string word = line.substr(first, word_end - first);
+    // The rest after one blank: texts keep their inner and trailing blanks.
+    std::string rest = word_end < line.size() ? line.substr(word_end + 1) : std::string();
+    const Spec* spec = nullptr;
+    for (const Spec& s : kSpecs)
+      if (word == s.word) spec = &s;
+    if (!spec) return fail("unknown command \"" + word + "\"");
+    Command c;
+    c.op = spec->op;
+    c.line = line_number;
+    const std::vector<std::string> args = split_words(rest);
+    switch (spec->args) {
+      case Spec::None:
+        if (!args.empty()) return fail(word + " takes no arguments");
+        break;
+      case Spec::Number:
+        if (args.size() != 1 || !parse_number(args[0], 0, 3600000, c.a))
+          return fail(word + " needs one number of milliseconds");
+        break;
+      case Spec::Point:
+        if (args.size() != 2 || !parse_number(args[0], -32768, 32767, c.a) ||
+            !parse_number(args[1], -32768, 32767, c.b))
+          return fail(word + " needs two coordinates X Y");
+        break;
+      case Spec::Size:
+        if (args.size() != 2 || !parse_number(args[0], 16, 8192, c.a) ||
+            !parse_number(args[1], 16, 8192, c.b))
+          return fail(word + " needs a width and a height from 16 to 8192");
+        break;
+      case Spec::KeyName: {
+        if (args.size() != 1) return fail(word + " needs one key name");
+        const std::optional<int> code = parse_key_name(from_utf8(args[0]));
+        if (!code) return fail("unknown key name \"" + args[0] + "\"");
+        // Esc is what the escape key is called; it arrives as Backspace.
+        c.vk = *code == KeyEsc ? 0x1B : virtual_key_for_code(*code);
+        if (c.vk == 0) return fail("no key produces \"" + args[0] + "\"");
+        break;
+      }
+      case Spec::Text:
+        if (c.op == Op::Type && rest.empty()) return fail("type needs a text");
+        c.text = rest;
+        break;
+      case Spec::File:
+        if (args.size() != 1) return fail(word + " needs one file name");
+        if (args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0)
+          return fail(word + " writes a .png file");
+        c.text = args[0];
+        break;
+    }
+    commands.push_back(std::move(c));
+    if (end == source.size()) break;
+  }
+  return commands;
+}
+
+ScriptDriver::ScriptDriver(GameBase& game, std::vector<Command> commands)
+    : m_game(game), m_commands(std::move(commands)) {}
+
+std::optional<std::u16string> ScriptDriver::take_answer() {
+  std::optional<std::u16string> a = std::move(m_answer);
+  m_answer.reset();
+  return a;
+}
+
+void ScriptDriver::finish(int exit_code) {
+  if (m_finished) return;
+  m_finished = true;
+  m_exit_code = exit_code;
+  m_game.quit(exit_code);
+}
+
+void ScriptDriver::post_pen(uint32_t id, int x, int y) {
+  m_game.window().post(Message(id, 0, pack_point(x, y)));
+}
+
+void ScriptDriver::post_key(uint32_t id, uint32_t vk) {
+  int64_t data = 1;
+  if (id == msg::KeyUp) data |= msg::KeyRepeatBit | (int64_t(1) << 31);
+  m_game.window().post(Message(id, vk, data));
+}
+
+void ScriptDriver::step() {
+  while (!m_finished) {
+    if (m_next >= m_commands.size()) {
+      finish(0);
+      return;
+    }
+    if (!run(m_commands[m_next])) return;
+    ++m_next;
+    m_waiting = false;
+    m_tap_stage = 0;
+  }
+}
+
+bool ScriptDriver::run(const Command& c) {
+  const uint32_t now = tick_count();
+  switch (c.op) {
+    case Op::Wait:
+      if (!m_waiting) {
+        m_waiting = true;
+        m_until = now + uint32_t(c.a);
+      }
+      return int32_t(now - m_until) >= 0;
+    case Op::Idle: {
+      if (!m_waiting) {
+        m_waiting = true;
+        m_until = now + kIdleLimitMs;
+        return false;  // let at least one frame run first
+      }
+      GameHost* host = m_game.host();
+      if ((!host || host->is_idle()) && m_game.window().pending() == 0) return true;
+      if (int32_t(now - m_until) >= 0) {
+        std::fprintf(stderr, "script line %d: still busy after %u ms\n", c.line, kIdleLimitMs);
+        finish(kExitIdleTimeout);
+        return false;
+      }
+      return false;
+    }
+    case Op::Tap:
+      if (m_tap_stage == 0) {
+        post_pen(msg::PenDown, c.a, c.b);
+        m_tap_stage = 1;
+        m_until = now + kTapGapMs;
+        return false;
+      }
+      if (int32_t(now - m_until) < 0) return false;
+      post_pen(msg::PenUp, c.a, c.b);
+      return true;
+    case Op::Down:
+      post_pen(msg::PenDown, c.a, c.b);
+      return true;
+    case Op::Move:
+      post_pen(msg::PenMove, c.a, c.b);
+      return true;
+    case Op::Up:
+      post_pen(msg::PenUp, c.a, c.b);
+      return true;
+    case Op::Key:
+      post_key(msg::KeyDown, c.vk);
+      post_key(msg::KeyUp, c.vk);
+      return true;
+    case Op::KeyDown:
+      post_key(msg::KeyDown, c.vk);
+      return true;
+    case Op::KeyUp:
+      post_key(msg::KeyUp, c.vk);
+      return true;
+    case Op::Type:
+      for (char16_t ch : from_utf8(c.text)) m_game.window().post(Message(msg::Char, ch, 1));
+      return true;
+    case Op::CommandLine: {
+      Message m(msg::CopyData, 0);
+      m.text = c.text.empty() ? std::u16string(kCommandLineEmpty) : from_utf8(c.text);
+      m_game.window().post(std::move(m));
+      return true;
+    }
+    case Op::Resize:
+      if (auto* resizable = dynamic_cast<ResizableWindow*>(&m_game.window()))
+        resizable->resize_screen(c.a, c.b);
+      return true;
+    case Op::Answer:
+      m_answer = from_utf8(c.text);
+      return true;
+    case Op::Shot: {
+      int w = 0, h = 0;
+      const std::vector<uint16_t> frame = m_game.window().last_frame(w, h);
+      if (frame.empty()) {
+        // Nothing shown yet: wait for the first frame.
+        if (!m_waiting) {
+          m_waiting = true;
+          m_until = now + kIdleLimitMs;
+        }
+        if (int32_t(now - m_until) < 0) return false;
+      }
+      if (frame.empty() || !write_png_565(c.text, frame.data(), w * 2, w, h)) {
+        std::fprintf(stderr, "script line %d: cannot write %s\n", c.line, c.text.c_str());
+        finish(kExitMalformed);
+        return false;
+      }
+      return true;
+    }
+    case Op::Dump: {
+      GameHost* host = m_game.host();
+      const std::string text = host ? to_utf8(host->dump()) : std::string();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fflush(stdout);
+      return true;
+    }
+    case Op::Quit:
+      finish(0);
+      return false;
+  }
+  return true;
+}
+
+}  // namespace teldora
