@@ -21,7 +21,13 @@ enum class OpenMode {
   WriteNew,   // emptied or created
   Append,     // opened at its end or created
   ReadWrite,  // opened or created
+  CreateNew,  // write; an existing file or a symbolic link at path fails (O_EXCL)
 };
+
+// Simple lower-case mapping per code point (ICU u_tolower, whatever the
+// locale): the rule by which file names, key paths and value names are
+// compared when letter case is ignored.
+std::u16string lower_case(std::u16string_view text);
 
 // The host path (UTF-8) that a wide path names, with letter case resolved
 // against the disk. A component that matches nothing is kept as written, so
@@ -64,6 +70,8 @@ std::vector<DirEntry> list_folder(std::u16string_view folder);
 
 bool exists(std::u16string_view path);
 bool is_folder(std::u16string_view path);
+// A regular file this user may execute.
+bool is_executable(std::u16string_view path);
 
 // Creates the folder and its missing parents with the given mode.
 bool make_folders(std::u16string_view path, unsigned mode = 0755);
@@ -83,6 +91,8 @@ struct Stamp {
   uint64_t inode = 0;
   bool operator==(const Stamp&) const = default;
 };
+// One stat of the path as written (no letter-case fall-back, so that it
+// stays cheap); none when the file does not exist.
 std::optional<Stamp> stamp(std::u16string_view path);
 
 // An advisory lock held on a lock file for as long as the object lives.

@@ -2,8 +2,10 @@
 // Starting other programs and handing documents and addresses to the
 // desktop. Programs are started with posix_spawn and an argument vector,
 // never through a shell; documents and addresses go to xdg-open. No argument
-// from outside can become an option of the started program: an argument that
-// begins with '-' is passed after "--" (xdg-open) or refused.
+// from outside can become an option of the started program: open() refuses
+// a target that begins with '-' (xdg-open knows no "--"); spawn() passes the
+// arguments its caller composed, and the file layer refuses outside texts
+// that begin with '-' before they get here.
 
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ class Launcher {
   // an executable file or cannot be started.
   virtual bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) = 0;
   // Opens a document or address with the desktop's handler (xdg-open).
+  // False when the handler cannot be started or the target begins with '-'.
   virtual bool open(const std::u16string& target) = 0;
 };
 

@@ -2,9 +2,12 @@
 // The persistent store of named string and DWORD values under key paths that
 // stands in for the device registry.
 //
-// Key paths are written in full with their root ("HKEY_CURRENT_USER\Software\
-// Quarn"); the caller has checked the root. Keys are created on open: a read
-// of an absent key creates it (empty) and then reports the value as absent.
+// Key paths are written in full with their root
+// ("HKEY_CURRENT_USER\Software\Quarn"); the caller has checked the root.
+// Key paths and value names compare ignoring letter case (fs::lower_case);
+// the store keeps the letter case in which a key or value was first written.
+// Keys are created on open: a read of an absent key creates it (empty) and
+// then reports the value as absent.
 // The real store is one text file in the registry export format, shared by
 // every running process; the memory store serves tests.
 
@@ -22,6 +25,7 @@ struct SettingValue {
   uint32_t dword = 0;
 };
 
+// Every operation may be called from any thread.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -33,7 +37,9 @@ class SettingsStore {
   // absent (out unchanged).
   virtual bool read(std::u16string_view key, std::u16string_view name, SettingValue& out) = 0;
 
-  // Writes a value (creating the key). False when it cannot be stored.
+  // Writes a value (creating the key). False when it cannot be stored, also
+  // for texts the store cannot hold (a line break in a name, key or text).
+  // A text ends at its first NUL, as a registry string does.
   virtual bool write(std::u16string_view key, std::u16string_view name,
                      const SettingValue& value) = 0;
 
@@ -51,5 +57,9 @@ void set_settings_store(std::unique_ptr<SettingsStore> store);
 std::unique_ptr<SettingsStore> make_file_settings_store(std::u16string path);
 // An empty store in memory.
 std::unique_ptr<SettingsStore> make_memory_settings_store();
+
+// For the stores: a new change stamp, unique in the process, so that
+// replacing the store also changes the stamp its users last saw.
+uint64_t next_settings_stamp();
 
 }  // namespace teldora
