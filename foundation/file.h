@@ -19,7 +19,7 @@ class File {
  public:
   enum Mode { Read, WriteNew, Append, ReadWrite };
 
-  File() = default;
+  File();
   File(const std::u16string& path, Mode mode);
   ~File();
   File(File&&) noexcept;
@@ -40,8 +40,10 @@ class File {
   std::unique_ptr<fs::NativeFile> m_file;
 };
 
-// The host path (UTF-8 would be the platform's business) that a program path
-// names: macro expanded, "\Temp" mapped, letter case resolved.
+// The host path that a program path names: macro expanded, separators turned
+// into '/', the device folder "\Temp" (any letter case) mapped to the host's
+// temporary folder. Letter case is resolved against the disk by the file
+// system layer when the path is used.
 std::u16string host_file_path(const std::u16string& path);
 
 // The rest of the file as text: bytes one character each, or UTF-16LE after
@@ -62,12 +64,16 @@ void find_files(FileVisitor& visitor, const std::u16string& folder,
                 const std::u16string& file_pattern, const std::u16string& folder_pattern,
                 bool recursive);
 
-// Starts a program (an executable file) or opens a document with the
-// desktop's handler. Logs "execute_file(" + file + "} {" + arguments + ")".
+// Starts a program (an executable file, with the arguments split on blanks,
+// double quotes keeping a run together) or opens a document with the
+// desktop's handler (the arguments are then unused). Logs
+// "execute_file(" + expanded file + "} {" + arguments + ")". False for a
+// missing file and for a file name beginning with '-'.
 bool execute_file(const std::u16string& file, const std::u16string& arguments);
 
 // Opens a web address in the browser. Only http and https are opened; an
-// address without a scheme gets http://.
+// address without a scheme gets http://; any other scheme, and an address
+// beginning with '-' or holding control characters, is refused (false).
 bool open_url(const std::u16string& address);
 
 // out_path = the "InstallDir" of the program + '/' + file name; true when
