@@ -1,0 +1,78 @@
+#pragma once
+// The text of one vCard file, read without losing anything: every property
+// keeps the exact bytes it was written with, so that a card can be updated
+// property by property and everything Teldora does not model stays as it was.
+//
+// vCard 2.1, 3.0 and 4.0 are read: lines unfolded (a line break followed by a
+// blank or tab), parameters (2.1's bare "TEL;CELL:" becomes TYPE=CELL, quoted
+// values of 3.0/4.0), groups ("item1.TEL"), 2.1's quoted-printable soft line
+// breaks and its base64 blocks that end with a blank line. A file with more
+// than one card is read as its first card; what follows stays as it is.
+// Nothing here reads beyond the text it is given; a malformed line becomes a
+// property that is not valid and is kept byte for byte.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace teldora {
+
+struct VCardParam {
+  std::string name;   // upper case; a bare 2.1 parameter is named TYPE
+  std::string value;  // as written, without surrounding quotes
+};
+
+struct VCardProperty {
+  size_t begin = 0;  // byte range of its physical lines in VCardText::text,
+  size_t end = 0;    // line ends included
+  std::string group;  // as written, without the '.'
+  std::string name;   // upper case
+  std::vector<VCardParam> params;
+  std::string value;  // unfolded, still escaped and encoded
+  int depth = 1;      // 1 for the card's own lines, more inside a nested card
+  bool valid = true;  // false for a line that is not a property (kept as is)
+
+  // The first value of the parameter, or empty.
+  std::string param(std::string_view name) const;
+  bool has_param(std::string_view name) const;
+  // Whether one of the TYPE values (comma lists and repeats included, letter
+  // case ignored) is type.
+  bool has_type(std::string_view type) const;
+  bool is_quoted_printable() const;
+  bool is_base64() const;
+};
+
+struct VCardText {
+  std::string text;       // the file as UTF-8 (UTF-16 files are converted)
+  bool has_card = false;  // a BEGIN:VCARD line was found
+  bool has_end = false;   // and its END:VCARD line
+  size_t card_end = 0;    // where END:VCARD starts (insertion point), or the text's end
+  std::string version;    // "2.1", "3.0", "4.0", or empty when the card names none
+  std::string newline;    // the line end the file uses ("\r\n" unless it uses "\n")
+  std::vector<VCardProperty> properties;  // between BEGIN and END, in file order
+
+  // 2.1 rules apply: VERSION:2.1, or no VERSION and 2.1 syntax (bare
+  // parameters, quoted-printable).
+  bool v21 = false;
+};
+
+VCardText parse_vcard(std::string_view bytes);
+
+// Decodes a property's value to wide text: quoted-printable, then the
+// CHARSET (UTF-8 when unnamed; bytes that are not UTF-8 are read as
+// Windows-1252), then NFC. Escapes are left in place.
+std::u16string vcard_decode(const VCardProperty& property);
+// Removes the escapes of a text value. 2.1 escapes only ';'; 3.0 and 4.0
+// escape '\\', ',', ';' and line breaks (\n, \N), and ':' is tolerated.
+std::u16string vcard_unescape(std::u16string_view text, bool v21);
+// Splits a structured value (N, ORG) at the ';' that are not escaped; the
+// components keep their escapes.
+std::vector<std::u16string> vcard_split(std::u16string_view text);
+// Escapes text for a 3.0/4.0 text value (or a 2.1 one: only ';').
+std::string vcard_escape(std::u16string_view text, bool v21);
+// Base64 decoding that skips white space and stops at the first character
+// that is not base64; false when nothing could be decoded.
+bool base64_decode(std::string_view text, std::string& out);
+
+}  // namespace teldora
