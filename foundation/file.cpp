@@ -138,7 +138,7 @@ std::u16string host_file_path(const std::u16string& path) {
       lower_ascii_equal(std::u16string_view(expanded).substr(0, temp.size()), temp) &&
       (expanded.size() == temp.size() || expanded[temp.size()] == u'/'))
     expanded = host::temp_folder() + expanded.substr(temp.size());
-  return expanded;
+  return fs::resolve_case(expanded);
 }
 
 std::u16string read_text(File& file, uint32_t most) {

@@ -42,8 +42,8 @@ class File {
 
 // The host path that a program path names: macro expanded, separators turned
 // into '/', the device folder "\Temp" (any letter case) mapped to the host's
-// temporary folder. Letter case is resolved against the disk by the file
-// system layer when the path is used.
+// temporary folder, letter case resolved against the disk (a component that
+// matches nothing is kept as written).
 std::u16string host_file_path(const std::u16string& path);
 
 // The rest of the file as text: bytes one character each, or UTF-16LE after

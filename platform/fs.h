@@ -33,6 +33,8 @@ std::u16string lower_case(std::u16string_view text);
 // against the disk. A component that matches nothing is kept as written, so
 // the result can name a file still to be created.
 std::string resolve(std::u16string_view path);
+// The same as wide text, for the engine.
+std::u16string resolve_case(std::u16string_view path);
 
 // A file opened on the host. Invalid when opening failed; every operation of
 // an invalid file fails.

@@ -115,6 +115,8 @@ std::string resolve(std::u16string_view path) {
   return out;
 }
 
+std::u16string resolve_case(std::u16string_view path) { return from_utf8(resolve(path)); }
+
 NativeFile::NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode) {
   std::string host = resolve(path);
   if (host.empty()) return;
