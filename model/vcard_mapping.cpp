@@ -243,6 +243,8 @@ std::string base64_encode(std::string_view bytes) {
 }
 
 std::string apply_edits(const VCardText& card, std::vector<Edit> edits, const std::string& additions) {
+  // Nothing to change: the file stays exactly as it is, even a broken one.
+  if (edits.empty() && additions.empty()) return card.text;
   std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
   std::string out;
   out.reserve(card.text.size() + additions.size() + 64);
@@ -356,6 +358,7 @@ VCardReading read_vcard(const VCardText& card) {
 
 std::string update_vcard(const VCardText& card, const Contact& edited) {
   if (!card.has_card) {
+    if (edited.same_content(Contact{})) return card.text;
     std::string out = card.text;
     if (!out.empty() && out.back() != '\n') out += card.newline;
     return out + new_vcard(edited, "");
