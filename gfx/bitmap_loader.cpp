@@ -1,0 +1,41 @@
+#include "gfx/bitmap_loader.h"
+
+#include "foundation/file.h"
+#include "foundation/log.h"
+#include "gfx/byte_source.h"
+
+namespace teldora {
+
+namespace {
+
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(File& file) : m_file(file) {}
+  uint32_t read(void* buffer, uint32_t count) override {
+    return m_file.is_open() ? m_file.read(buffer, count) : 0;
+  }
+  uint32_t skip(uint32_t count) override { return m_file.is_open() ? m_file.skip(count) : 0; }
+
+ private:
+  File& m_file;
+};
+
+}  // namespace
+
+PictureRef load_565(const std::u16string& path) {
+  File file(path + u".bmp", File::Read);
+  FileSource source(file);
+  auto bitmap = read_bmp16(source);
+  file.close();
+  if (!bitmap) {
+    log() << u"load_565 " << path << u" is not 16bit bitmap\n";
+    return PictureRef();
+  }
+  return PictureRef::whole(std::make_shared<Picture>(path, std::move(bitmap)));
+}
+
+PictureRef picture_from_bitmap(std::unique_ptr<Bitmap16> bitmap) {
+  return PictureRef::whole(std::make_shared<Picture>(std::u16string(), std::move(bitmap)));
+}
+
+}  // namespace teldora

@@ -1,0 +1,89 @@
+#include "gfx/picture.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "gfx/nine_plan.h"
+#include "gfx/render_surface.h"
+#include "gfx/span_op.h"
+
+namespace teldora {
+
+namespace {
+
+// Moves four coordinates of one axis into [0, limit] and into order.
+void order_axis(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t limit) {
+  a = std::clamp(a, 0, limit);
+  b = std::clamp(b, a, limit);
+  c = std::clamp(c, b, limit);
+  d = std::clamp(d, c, limit);
+}
+
+}  // namespace
+
+Picture::Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap)
+    : m_name(std::move(name)), m_bitmap(std::move(bitmap)) {}
+
+Point Picture::size() const {
+  return m_bitmap ? Point{m_bitmap->width(), m_bitmap->height()} : Point{};
+}
+
+void Picture::draw(RenderSurface& target, Point position, Point size, const SpanOp& op, Point p0,
+                   Point p1, Point p2, Point p3, int32_t shift) const {
+  const Bitmap16* dst = target.target();
+  if (!dst || !m_bitmap || !m_bitmap->pixels() || size.x <= 0 || size.y <= 0) return;
+  shift = std::clamp(shift, 0, 4);
+  order_axis(p0.x, p1.x, p2.x, p3.x, m_bitmap->width() << shift);
+  order_axis(p0.y, p1.y, p2.y, p3.y, m_bitmap->height() << shift);
+
+  const Point lo = target.clip_min();
+  const Point hi = target.clip_max();
+  const int64_t vx0 = std::max<int64_t>(lo.x, position.x);
+  const int64_t vx1 = std::min<int64_t>(hi.x, int64_t(position.x) + size.x);
+  const int64_t vy0 = std::max<int64_t>(lo.y, position.y);
+  const int64_t vy1 = std::min<int64_t>(hi.y, int64_t(position.y) + size.y);
+  if (vx0 >= vx1 || vy0 >= vy1) return;
+
+  const NinePlan px = make_nine_plan(position.x, size.x, p0.x, p1.x, p2.x, p3.x, int32_t(vx0),
+                                     int32_t(vx1));
+  const NinePlan py = make_nine_plan(position.y, size.y, p0.y, p1.y, p2.y, p3.y, int32_t(vy0),
+                                     int32_t(vy1));
+  if (px.size <= 0 || py.size <= 0) return;
+  // An empty middle strip has nothing to repeat: that part stays as it is.
+  const bool strip_x = p2.x > p1.x;
+  const bool strip_y = p2.y > p1.y;
+
+  auto draw_row = [&](int32_t dst_y, int32_t src_y) {
+    uint16_t* row = dst->row(dst_y) + px.pos;
+    const uint16_t* src = m_bitmap->row(src_y >> shift);
+    op.shifted_span(row, src, px.start_src, px.start, shift);
+    row += px.start;
+    if (strip_x && px.middle > 0)
+      op.wrapped_span(row, src, p1.x + px.phase, px.middle, shift, p1.x, p2.x);
+    row += px.middle;
+    op.shifted_span(row, src, px.end_src, px.end, shift);
+  };
+
+  int32_t y = py.pos;
+  for (int32_t i = 0; i < py.start; ++i) draw_row(y++, py.start_src + i);
+  if (strip_y) {
+    int32_t sy = p1.y + py.phase;
+    for (int32_t i = 0; i < py.middle; ++i) {
+      draw_row(y++, sy);
+      sy = (sy + 1 == p2.y) ? p1.y : sy + 1;
+    }
+  } else {
+    y += py.middle;
+  }
+  for (int32_t i = 0; i < py.end; ++i) draw_row(y++, py.end_src + i);
+}
+
+const std::shared_ptr<Picture>& placeholder_picture() {
+  static const std::shared_ptr<Picture> picture = [] {
+    auto bitmap = create_cleared_bitmap(1, 1);
+    return std::make_shared<Picture>(std::u16string(), std::move(bitmap));
+  }();
+  return picture;
+}
+
+}  // namespace teldora

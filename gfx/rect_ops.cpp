@@ -1,0 +1,110 @@
+#include "gfx/rect_ops.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "gfx/bitmap16.h"
+#include "gfx/in_place_op.h"
+#include "gfx/render_surface.h"
+#include "gfx/span_op.h"
+
+namespace teldora {
+
+namespace {
+
+bool drawable(const RenderSurface& target) { return target.target() && !target.clip_empty(); }
+
+// Positions and sizes come from layout and may be far out of range; the
+// clipping is done in 64 bits so that no sum overflows.
+struct Range {
+  int64_t first = 0;
+  int64_t last = 0;
+  bool empty() const { return first >= last; }
+};
+
+Range visible(int64_t pos, int64_t size, int32_t clip_lo, int32_t clip_hi) {
+  return {std::max<int64_t>(pos, clip_lo), std::min<int64_t>(pos + size, clip_hi)};
+}
+
+}  // namespace
+
+void apply_rect(RenderSurface& target, Point position, Point size, const InPlaceOp& op) {
+  if (size.x <= 0 || size.y <= 0 || !drawable(target)) return;
+  const Range xs = visible(position.x, size.x, target.clip_min().x, target.clip_max().x);
+  const Range ys = visible(position.y, size.y, target.clip_min().y, target.clip_max().y);
+  if (xs.empty() || ys.empty()) return;
+  const Bitmap16& bitmap = *target.target();
+  for (int64_t y = ys.first; y < ys.last; ++y) {
+    uint16_t* row = bitmap.row(int32_t(y));
+    op.apply(row + xs.first, row + xs.last);
+  }
+}
+
+void blit_rect(const Bitmap16& source, Point source_origin, Point size, RenderSurface& target,
+               Point position, const SpanOp& op) {
+  if (!drawable(target) || !source.pixels()) return;
+  if (source_origin.x < 0 || source_origin.y < 0) return;
+  const int64_t width = std::min<int64_t>(size.x, int64_t(source.width()) - source_origin.x);
+  const int64_t height = std::min<int64_t>(size.y, int64_t(source.height()) - source_origin.y);
+  if (width < 1 || height < 1) return;
+
+  const Range xs = visible(position.x, width, target.clip_min().x, target.clip_max().x);
+  const Range ys = visible(position.y, height, target.clip_min().y, target.clip_max().y);
+  if (xs.empty() || ys.empty()) return;
+  // The source start moves by as much as the destination start was clipped.
+  const int64_t sx = source_origin.x + (xs.first - position.x);
+  const int64_t sy = source_origin.y + (ys.first - position.y);
+  const Bitmap16& dst = *target.target();
+  for (int64_t i = 0; i < ys.last - ys.first; ++i) {
+    uint16_t* row = dst.row(int32_t(ys.first + i));
+    op.copy_span(row + xs.first, row + xs.last, source.row(int32_t(sy + i)) + sx);
+  }
+}
+
+void blit(const RenderSurface& source, RenderSurface& target, Point position, const SpanOp& op) {
+  const Bitmap16* bitmap = source.target();
+  if (!bitmap) return;
+  blit_rect(*bitmap, {0, 0}, {bitmap->width(), bitmap->height()}, target, position, op);
+}
+
+void blit_scaled(const RenderSurface& source, RenderSurface& target, Point position, Point size,
+                 const SpanOp& op) {
+  const Bitmap16* src = source.target();
+  if (!src || !src->pixels() || !drawable(target)) return;
+  if (size.x <= 0 || size.y <= 0) return;
+  const int64_t sw = src->width();
+  const int64_t sh = src->height();
+  const int64_t step_x = (sw * 1024) / size.x;
+  const int64_t step_y = (sh * 1024) / size.y;
+  int64_t fx0 = 0;
+  int64_t fy = 0;
+  int64_t x = position.x;
+  int64_t y = position.y;
+  int64_t w = size.x;
+  int64_t h = size.y;
+  const Point lo = target.clip_min();
+  const Point hi = target.clip_max();
+  if (x < lo.x) {
+    const int64_t d = lo.x - x;
+    x = lo.x;
+    w -= d;
+    fx0 += d * step_x;
+  }
+  if (y < lo.y) {
+    const int64_t d = lo.y - y;
+    y = lo.y;
+    h -= d;
+    fy += d * step_y;
+  }
+  w = std::min<int64_t>(w, hi.x - x);
+  h = std::min<int64_t>(h, hi.y - y);
+  if (w <= 0 || h <= 0) return;
+  const Bitmap16& dst = *target.target();
+  for (int64_t i = 0; i < h; ++i, fy += step_y) {
+    uint16_t* row = dst.row(int32_t(y + i));
+    op.scaled_span(row + x, row + x + w, src->row(int32_t(fy >> 10)), int32_t(fx0),
+                   int32_t(step_x));
+  }
+}
+
+}  // namespace teldora

@@ -1,0 +1,41 @@
+#pragma once
+// The four span loops for one per-pixel rule. Rule is a type with
+// static uint16_t apply(uint16_t d, uint16_t s); the loops inline it, so each
+// rule costs its shifts, masks and adds per pixel and nothing else.
+
+#include "gfx/span_op.h"
+
+namespace teldora {
+
+template <typename Rule, typename Base = SpanOp>
+class RuleSpanOp : public Base {
+ public:
+  void copy_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src) const override {
+    for (uint16_t* d = dst_first; d < dst_last; ++d, ++src) *d = Rule::apply(*d, *src);
+  }
+
+  void scaled_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src_row, int32_t fx,
+                   int32_t step) const override {
+    for (uint16_t* d = dst_first; d < dst_last; ++d, fx += step)
+      *d = Rule::apply(*d, src_row[fx >> 10]);
+  }
+
+  void shifted_span(uint16_t* dst, const uint16_t* src_row, int32_t x, int32_t n,
+                    int32_t shift) const override {
+    if (shift == 0) {
+      copy_span(dst, dst + (n > 0 ? n : 0), src_row + x);
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) dst[i] = Rule::apply(dst[i], src_row[(x + i) >> shift]);
+  }
+
+  void wrapped_span(uint16_t* dst, const uint16_t* src_row, int32_t x, int32_t n, int32_t shift,
+                    int32_t wrap_start, int32_t wrap_end) const override {
+    for (int32_t i = 0; i < n; ++i) {
+      dst[i] = Rule::apply(dst[i], src_row[x >> shift]);
+      x = (x + 1 == wrap_end) ? wrap_start : x + 1;
+    }
+  }
+};
+
+}  // namespace teldora
