@@ -8,6 +8,7 @@
 #include "gfx/bitmap_loader.h"
 #include "gfx/byte_source.h"
 #include "platform/fs.h"
+#include "platform/utf.h"
 #include "log_capture.h"
 
 namespace teldora {
@@ -180,6 +181,30 @@ TEST_F(Load565, RefusedFilesLogAndGiveThePlaceholder) {
     EXPECT_EQ(ref.p3, Point(0, 0));
     EXPECT_EQ(capture.text(), u"load_565 " + path + u" is not 16bit bitmap\n");
   }
+}
+
+TEST_F(Load565, ReadsFilesOfOtherWriters) {
+  // ImageMagick's RGB565 writer: a 124-byte header, masks, bottom-up rows.
+  PictureRef magick = load_565(from_utf8(GFX_TEST_DATA "/imagemagick_565"));
+  ASSERT_EQ(magick.picture->size(), Point(3, 2));
+  EXPECT_EQ(pixels(*magick.picture->bitmap()),
+            (std::vector<uint16_t>{0xF800, 0x07E0, 0x001F, 0xFFFF, 0x7BEF, 0xF81F}));
+#ifdef GFX_CONVERTED_BMP
+  // The skin tool's converter: transparent gives the key, opaque carries the
+  // mark, half transparent is unmarked.
+  std::string converted = GFX_CONVERTED_BMP;
+  converted.resize(converted.size() - 4);
+  PictureRef ref = load_565(from_utf8(converted));
+  ASSERT_EQ(ref.picture->size(), Point(3, 2));
+  const Bitmap16& b = *ref.picture->bitmap();
+  EXPECT_EQ(b.at(0, 0), 0xF800 | 0x0020);
+  EXPECT_EQ(b.at(1, 0), 0xF81F);
+  EXPECT_EQ(b.at(2, 0) & 0x0020, 0);
+  EXPECT_NE(b.at(2, 0), 0xF81F);
+  EXPECT_EQ(b.at(0, 1), 0x07E0);
+  EXPECT_EQ(b.at(1, 1), 0x001F | 0x0020);
+  EXPECT_EQ(b.at(2, 1), 0xF81F | 0x0020);
+#endif
 }
 
 TEST(PictureFromBitmap, IsUnnamedAndWhole) {
