@@ -38,10 +38,14 @@ LogStream& operator<<(LogStream& stream, KeyName key);
 // stream. Never null.
 LogStream& log();
 
-// Whether the last log() call found the log on.
+// Whether the last log() call found the log on. The switch is read again
+// only when the settings store's change stamp moved, so a call with the log
+// off costs one stat of the settings file. The file is created anew, mode
+// 0600, each time the log is switched on.
 bool log_enabled();
 
-// Ends the process after writing "Gluck: " + message + " @ " + location.
+// Ends the process with kFatalExitCode after writing "Gluck: " + message +
+// " @ " + location + "\n" to the log (flushed) and to standard error.
 [[noreturn]] void fatal(std::u16string_view location, std::u16string_view message);
 
 // The exit code of a fatal stop.

@@ -21,7 +21,9 @@ enum SpecialFolder : int {
 };
 
 // The running program's full path, its folder (no trailing separator) and
-// its file name. Computed once, on first use.
+// its file name. Computed once, on first use; a program path of 1024 or more
+// characters ends the program through fatal ("path is more then MAX_PATH
+// long" at "get_app_path()").
 const std::u16string& app_full_name();
 const std::u16string& app_path();
 const std::u16string& app_name();
@@ -34,8 +36,9 @@ std::u16string dir_part(const std::u16string& path);       // up to and includin
 std::u16string file_part(const std::u16string& path);      // after the last separator
 std::u16string base_name(const std::u16string& path);      // file_part without its extension
 std::u16string strip_separator(const std::u16string& path);// without one trailing separator
+// strip_separator(folder) + '/' + name; just name when folder is empty.
 std::u16string join_path(const std::u16string& folder, const std::u16string& name);
-std::u16string parent_folder(const std::u16string& path);
+std::u16string parent_folder(const std::u16string& path);  // dir_part(strip_separator(path))
 std::u16string normalize_path(const std::u16string& text);  // expanded, stripped, lower-cased
 bool same_path(const std::u16string& a, const std::u16string& b);
 
@@ -46,7 +49,8 @@ std::u16string special_folder(int number);
 // Latin, Greek and Cyrillic whatever the locale.
 std::u16string to_lower(const std::u16string& text);
 
-// For tests: forget the computed program paths and take these instead.
+// For tests: forget the computed program paths; the next use computes them
+// from full_name instead of the running executable, length check included.
 void set_app_full_name_for_testing(const std::u16string& full_name);
 
 }  // namespace teldora

@@ -3,7 +3,8 @@
 // ("HKEY_CURRENT_USER\Software\Quarn"). A read that returns false leaves the
 // out argument unchanged; callers put the default there first. Every call
 // creates an absent key. A path with an unknown root fails without touching
-// the store.
+// the store; the root's name must be followed by '\' or end the path. A value
+// of another type than asked reads as absent.
 
 #include <cstdint>
 #include <string>
