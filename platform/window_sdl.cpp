@@ -338,6 +338,15 @@ std::unique_ptr<Window> make_sdl_window(ScreenMetrics* emulated, std::string& me
     message = SDL_GetError();
     return nullptr;
   }
+  // SDL falls back to drivers that show nothing; a window there is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+      std::strcmp(driver, "evdev") == 0) {
+    message = std::string("SDL found only the \"") + (driver ? driver : "none") +
+              "\" video driver; set DISPLAY or WAYLAND_DISPLAY";
+    SDL_Quit();
+    return nullptr;
+  }
   ScreenMetrics screen{kDesktopWidth, kDesktopHeight, 96};
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   SDL_DisplayMode mode;

@@ -1,0 +1,159 @@
+// The teldora program run whole: headless with a script, and without any
+// display at all.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_env.h"
+
+namespace teldora {
+namespace {
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string err;
+};
+
+// Runs the program with the environment as it is, collecting its stderr.
+ProgramRun run_teldora(const testing::TempEnv& env, const std::vector<std::string>& args = {}) {
+  const std::string err_path = env.path("stderr.txt").string();
+  pid_t child = fork();
+  if (child == 0) {
+    FILE* err = std::fopen(err_path.c_str(), "w");
+    if (err) dup2(fileno(err), 2);
+    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{program.data()};
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProgramRun r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(err_path);
+  std::stringstream s;
+  s << in.rdbuf();
+  r.err = s.str();
+  return r;
+}
+
+std::string write_script(const testing::TempEnv& env, const std::string& text) {
+  const std::string path = env.path("script.txt").string();
+  std::ofstream(path) << text;
+  return path;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool read_png(const std::string& path, Png& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.width = int(image.width);
+  out.height = int(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+TEST(Program, ScriptTapsTypesAndTakesAShot) {
+  testing::TempEnv env;
+  const std::string shot = env.path("shot.png").string();
+  env.set("TELDORA_SCRIPT",
+          write_script(env, "wait 50\ntap 100 100\ntype héllo\nkey Down\nkey Esc\nidle\n"
+                            "shot " + shot + "\ndump\n"));
+  const ProgramRun r = run_teldora(env);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Png png;
+  ASSERT_TRUE(read_png(shot, png));
+  EXPECT_EQ(png.width, 240);
+  EXPECT_EQ(png.height, 320);
+  for (uint8_t v : png.rgb) ASSERT_EQ(v, 0) << "the background is black";
+}
+
+TEST(Program, ScreenSizeComesFromTheEnvironmentAndFollowsResize) {
+  testing::TempEnv env;
+  env.set("TELDORA_SCREEN", "320x240@96");
+  const std::string first = env.path("first.png").string();
+  const std::string second = env.path("second.png").string();
+  env.set("TELDORA_SCRIPT", write_script(env, "shot " + first + "\nresize 200 100\nwait 100\n"
+                                              "idle\nshot " + second + "\nquit\n"));
+  const ProgramRun r = run_teldora(env);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Png a, b;
+  ASSERT_TRUE(read_png(first, a));
+  ASSERT_TRUE(read_png(second, b));
+  EXPECT_EQ(a.width, 320);
+  EXPECT_EQ(a.height, 240);
+  EXPECT_EQ(b.width, 200);
+  EXPECT_EQ(b.height, 100);
+}
+
+TEST(Program, MalformedScriptStopsWithItsLine) {
+  testing::TempEnv env;
+  const std::string script = write_script(env, "wait 10\n# fine\ntap 1\nquit\n");
+  env.set("TELDORA_SCRIPT", script);
+  const ProgramRun r = run_teldora(env);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find(script + ":3: tap needs two coordinates X Y"), std::string::npos) << r.err;
+}
+
+TEST(Program, MissingScriptIsAnError) {
+  testing::TempEnv env;
+  env.set("TELDORA_SCRIPT", env.path("nothing-here.txt").string());
+  const ProgramRun r = run_teldora(env);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
+}
+
+TEST(Program, WithoutADisplayItSaysHowToRunHeadless) {
+  testing::TempEnv env;
+  env.unset("DISPLAY");
+  env.unset("WAYLAND_DISPLAY");
+  env.unset("TELDORA_SCRIPT");
+  env.unset("SDL_VIDEODRIVER");
+  const ProgramRun r = run_teldora(env);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TELDORA_SCRIPT"), std::string::npos) << r.err;
+}
+
+TEST(Program, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
+  testing::TempEnv env;
+  const std::string shot = env.path("after.png").string();
+  // The first instance runs until the second has come and gone.
+  env.set("TELDORA_SCRIPT", write_script(env, "wait 1500\nshot " + shot + "\n"));
+  pid_t first = fork();
+  if (first == 0) {
+    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
+    execl(program.c_str(), program.c_str(), nullptr);
+    _exit(127);
+  }
+  usleep(500 * 1000);
+  env.unset("TELDORA_SCRIPT");
+  const ProgramRun second = run_teldora(env, {"recents"});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  int status = 0;
+  waitpid(first, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Png png;
+  EXPECT_TRUE(read_png(shot, png));
+}
+
+}  // namespace
+}  // namespace teldora

@@ -1,0 +1,235 @@
+// The window procedure and the main loop on the headless window, and the
+// hand-over from a real second start of the program.
+
+#include "shell/game_base.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/instance.h"
+#include "shell/single_instance.h"
+#include "tests/support/temp_env.h"
+
+namespace teldora {
+namespace {
+
+class RecordingHost : public GameHost {
+ public:
+  void tick(double dt) override { ticks.push_back(dt); }
+  bool needs_redraw(bool) override { return dirty; }
+  void draw(const FrameBuffer& frame) override {
+    ++draws;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(frame.pixels) + y * frame.pitch)[x] =
+            0x1234;
+    dirty = false;
+  }
+  bool on_app_key(const KeyInput& k) override {
+    app_keys.push_back(k);
+    return consume_keys;
+  }
+  void on_key(const KeyInput& k) override { keys.push_back(k); }
+  void on_chars(const std::u16string& t) override { chars += t; }
+  void on_pen(const PenInput& p) override { pens.push_back(p); }
+  void on_pen_move(const PenInput& p) override { moves.push_back(p); }
+  bool on_close() override { return allow_close; }
+  void on_command_line(const std::u16string& t) override { command_lines.push_back(t); }
+  void on_resolution_changed() override { ++resolution_changes; }
+
+  std::vector<double> ticks;
+  bool dirty = true;
+  int draws = 0;
+  bool consume_keys = false;
+  bool allow_close = true;
+  std::vector<KeyInput> app_keys, keys;
+  std::u16string chars;
+  std::vector<PenInput> pens, moves;
+  std::vector<std::u16string> command_lines;
+  int resolution_changes = 0;
+};
+
+class GameBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_game = std::make_unique<GameBase>(make_headless_window(ScreenMetrics{240, 320, 96}),
+                                        u"Teldora");
+    m_game->set_host(&host);
+  }
+  // Handles every queued message.
+  void pump() {
+    Message m;
+    while (m_game->window().peek(m)) {
+      if (m.id != msg::Timer) m_game->handle(m);
+    }
+  }
+  void post(uint32_t id, uint64_t w = 0, int64_t l = 0) { m_game->window().post(Message(id, w, l)); }
+
+  testing::TempEnv env;
+  RecordingHost host;
+  std::unique_ptr<GameBase> m_game;
+};
+
+TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
+  const struct {
+    uint32_t vk;
+    int code;
+  } cases[] = {{27, 11}, {8, 11}, {13, 9}, {0x70, 61}, {0x72, 58}, {'5', 51}, {0x77, 56},
+               {0x74, 0}, {0x5B, 0}};
+  for (const auto& c : cases) post(msg::KeyDown, c.vk, 1);
+  pump();
+  ASSERT_EQ(host.keys.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].vk);
+    EXPECT_EQ(host.keys[i].code, cases[i].code);
+    EXPECT_TRUE(host.keys[i].down);
+    EXPECT_TRUE(host.keys[i].first);
+  }
+  // An auto-repeat is not a first press; a release always is.
+  post(msg::KeyDown, 40, 1 | msg::KeyRepeatBit);
+  post(msg::KeyUp, 40, 1 | msg::KeyRepeatBit);
+  pump();
+  EXPECT_FALSE(host.keys.back().down);
+  EXPECT_TRUE(host.keys.back().first);
+  EXPECT_FALSE(host.keys[host.keys.size() - 2].first);
+  // A key the listener takes never reaches the screens.
+  host.consume_keys = true;
+  const size_t before = host.keys.size();
+  post(msg::KeyDown, 38, 1);
+  pump();
+  EXPECT_EQ(host.keys.size(), before);
+  EXPECT_EQ(host.app_keys.back().code, 6);
+}
+
+TEST_F(GameBaseTest, CharactersBelowBlankAreDropped) {
+  for (char16_t c : std::u16string(u"a\rb\x1b Ж")) post(msg::Char, c);
+  pump();
+  EXPECT_EQ(host.chars, u"ab Ж");
+}
+
+TEST_F(GameBaseTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
+  post(msg::PenDown, 0, pack_point(10, 20));
+  post(msg::PenMove, 0, pack_point(12, 25));
+  post(msg::PenUp, 0, pack_point(14, 30));
+  pump();
+  ASSERT_EQ(host.pens.size(), 2u);
+  EXPECT_TRUE(host.pens[0].down);
+  EXPECT_EQ(host.pens[0].x, 10);
+  EXPECT_EQ(host.pens[0].y, 20);
+  ASSERT_EQ(host.moves.size(), 1u);
+  EXPECT_EQ(host.moves[0].y, 25);
+  EXPECT_FALSE(host.pens[1].down);
+  EXPECT_FALSE(host.pens[1].cancelled);
+  EXPECT_EQ(host.pens[1].x, 14);
+  EXPECT_EQ(host.pens[1].y, 30);
+}
+
+TEST_F(GameBaseTest, CaptureTakenAwayGivesACancelledRelease) {
+  post(msg::PenDown, 0, pack_point(10, 20));
+  pump();
+  m_game->window().release_pen();  // the system takes the capture
+  pump();
+  ASSERT_EQ(host.pens.size(), 2u);
+  EXPECT_TRUE(host.pens[1].cancelled);
+  EXPECT_EQ(host.pens[1].x, -1000000);
+  EXPECT_EQ(host.pens[1].y, -1000000);
+}
+
+TEST_F(GameBaseTest, CommandLinesAreDeliveredNewestFirst) {
+  Message a(msg::CopyData, 0);
+  a.text = u"contacts";
+  Message b(msg::CopyData, 0);
+  b.text = u"%CommandLineEmpty%";
+  Message ignored(msg::CopyData, 1);
+  ignored.text = u"other tag";
+  m_game->window().post(a);
+  m_game->window().post(b);
+  m_game->window().post(ignored);
+  pump();
+  ASSERT_EQ(host.command_lines.size(), 2u);
+  EXPECT_EQ(host.command_lines[0], u"");
+  EXPECT_EQ(host.command_lines[1], u"contacts");
+}
+
+TEST_F(GameBaseTest, OnlyScreenSettingChangesRelayout) {
+  auto& resizable = dynamic_cast<ResizableWindow&>(m_game->window());
+  post(msg::SettingChange, 12345);
+  pump();
+  EXPECT_EQ(host.resolution_changes, 0);
+  resizable.resize_screen(320, 240);
+  pump();
+  EXPECT_EQ(host.resolution_changes, 1);
+  EXPECT_EQ(m_game->screen().width, 320);
+  // The same size again is no change.
+  post(msg::SettingChange, msg::SettingWorkArea);
+  pump();
+  EXPECT_EQ(host.resolution_changes, 1);
+}
+
+TEST_F(GameBaseTest, CloseAsksTheListenerAndDestroyQuits) {
+  host.allow_close = false;
+  post(msg::Close);
+  pump();
+  EXPECT_TRUE(m_game->window().exists());
+  host.allow_close = true;
+  m_game->window().post(Message(msg::Close));
+  m_game->set_fullscreen();
+  EXPECT_EQ(m_game->message_loop(), 0);
+  EXPECT_FALSE(m_game->window().exists());
+}
+
+TEST_F(GameBaseTest, FramesDrawOnlyWhenSomethingChanged) {
+  m_game->set_fullscreen();
+  for (int i = 0; i < 5; ++i) m_game->frame();
+  EXPECT_EQ(host.draws, 1);
+  EXPECT_EQ(host.ticks.size(), 5u);
+  for (double dt : host.ticks) {
+    EXPECT_GE(dt, 0.001);
+    EXPECT_LE(dt, 0.1);
+  }
+  int w = 0, h = 0;
+  const auto frame = m_game->window().last_frame(w, h);
+  ASSERT_EQ(frame.size(), size_t(240 * 320));
+  EXPECT_EQ(frame[0], 0x1234);
+  host.dirty = true;
+  m_game->frame();
+  EXPECT_EQ(host.draws, 2);
+}
+
+// A second start of the real program hands its command line over and ends.
+int start_second(const std::vector<std::string>& args) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv;
+    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(GameBaseTest, SecondStartsHandOverTheirCommandLines) {
+  // Two starts before the first instance looks at its queue: newest first.
+  EXPECT_EQ(start_second({"open:+49", "30"}), 0);
+  EXPECT_EQ(start_second({}), 0);
+  Message m;
+  for (int i = 0; i < 200 && m_game->window().pending() < 2; ++i) sleep_ms(5);
+  pump();
+  ASSERT_EQ(host.command_lines.size(), 2u);
+  EXPECT_EQ(host.command_lines[0], u"");
+  EXPECT_EQ(host.command_lines[1], u"open:+49 30");
+}
+
+}  // namespace
+}  // namespace teldora
