@@ -79,7 +79,8 @@ bool is_executable(std::u16string_view path);
 bool make_folders(std::u16string_view path, unsigned mode = 0755);
 
 // Replaces the file's whole content atomically: a temporary file in the same
-// folder, written, fsynced and renamed over the old one. A crash at any point
+// folder (named path + ".tmp-" + six characters), written, fsynced and
+// renamed over the old one. A crash at any point
 // leaves either the old or the new content. The file keeps its name; a new
 // file gets create_mode.
 bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode = 0644);

@@ -255,7 +255,7 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
   struct stat old {};
   if (::stat(host.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
-  std::string temp = host + ".XXXXXX";
+  std::string temp = host + ".tmp-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;

@@ -361,6 +361,7 @@ class FileSettingsStore : public SettingsStore {
     if (!folder.empty() && !fs::make_folders(folder, 0700)) return false;
     fs::FileLock lock(m_path + u".lock");
     if (!lock.locked()) return false;
+    remove_stale_temporaries(folder);
     load(fs::stamp(m_path));
     if (m_too_large) return false;
     apply(m_file);
@@ -370,6 +371,19 @@ class FileSettingsStore : public SettingsStore {
     }
     m_stamp = fs::stamp(m_path);
     return true;
+  }
+
+  // A writer killed between creating its temporary file and renaming it
+  // leaves "<file>.tmp-XXXXXX" behind. Temporaries are only made under the
+  // lock, so while we hold it every one of them is stale.
+  void remove_stale_temporaries(const std::u16string& folder) {
+    std::u16string prefix = m_path.substr(m_path.rfind(u'/') + 1) + u".tmp-";
+    for (const fs::DirEntry& entry : fs::list_folder(folder.empty() ? u"." : folder)) {
+      if (entry.is_folder || entry.name.size() != prefix.size() + 6 ||
+          entry.name.compare(0, prefix.size(), prefix) != 0)
+        continue;
+      fs::remove_file(folder + u"/" + entry.name);
+    }
   }
 
   std::mutex m_mutex;

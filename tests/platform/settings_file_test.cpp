@@ -231,6 +231,12 @@ TEST_F(SettingsFileTest, AKilledWriterLeavesAWholeFile) {
       EXPECT_EQ(v.text, u"value");
     }
   }
+  // The next write sweeps away what killed writers left.
+  ASSERT_TRUE(store()->write(kKey, u"after", dword(1)));
+  for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock") << name;
+  }
 }
 
 TEST(SettingsMemoryStore, StampChangesWithWritesAndKeys) {
