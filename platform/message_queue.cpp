@@ -14,7 +14,7 @@ void MessageQueue::post(Message message) {
     m_messages.push_back(std::move(message));
     waker = m_waker;
   }
-  m_ready.notify_one();
+  m_ready.notify_all();
   if (waker) waker();
 }
 
@@ -61,6 +61,23 @@ bool MessageQueue::wait_for(Message& out, uint32_t ms) {
       if (uint32_t(until) < wait) wait = uint32_t(until);
     }
     m_ready.wait_for(guard, std::chrono::milliseconds(wait == 0 ? 1 : wait));
+  }
+}
+
+bool MessageQueue::wait_for_id(uint32_t id, Message& out, uint32_t ms) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  const uint32_t start = tick_count();
+  for (;;) {
+    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+      if (it->id == id) {
+        out = std::move(*it);
+        m_messages.erase(it);
+        return true;
+      }
+    }
+    const uint32_t waited = tick_count() - start;
+    if (waited >= ms) return false;
+    m_ready.wait_for(guard, std::chrono::milliseconds(ms - waited));
   }
 }
 

@@ -116,6 +116,11 @@ class Window {
   // Waits at most ms for a message; false on time-out.
   virtual bool wait_for(Message& out, uint32_t ms) = 0;
 
+  // Waits at most ms for the first queued message with this id and takes it,
+  // leaving every other message queued in its order; false on time-out.
+  // (What a wait on one hidden window's messages is elsewhere.)
+  virtual bool wait_for_id(uint32_t id, Message& out, uint32_t ms) = 0;
+
   // Periodic timer messages with wparam = id; set again to change the period.
   virtual void set_timer(uint32_t id, uint32_t period_ms) = 0;
   virtual void kill_timer(uint32_t id) = 0;

@@ -18,6 +18,9 @@ class WindowCommon : public Window {
   void set_timer(uint32_t id, uint32_t period_ms) override { m_queue.set_timer(id, period_ms); }
   void kill_timer(uint32_t id) override { m_queue.kill_timer(id); }
   size_t pending() const override { return m_queue.size(); }
+  bool wait_for_id(uint32_t id, Message& out, uint32_t ms) override {
+    return m_queue.wait_for_id(id, out, ms);
+  }
   std::vector<uint16_t> last_frame(int& width, int& height) const override;
 
  protected:

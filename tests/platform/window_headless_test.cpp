@@ -63,6 +63,25 @@ TEST(MessageQueue, WaitWakesForAPostFromAnotherThread) {
   t.join();
 }
 
+TEST(MessageQueue, WaitForOneIdLeavesTheOthersInOrder) {
+  MessageQueue q;
+  q.post(Message(msg::User, 1));
+  q.post(Message(msg::User, 2));
+  std::thread t([&] {
+    sleep_ms(20);
+    q.post(Message(msg::ActiveObjects));
+  });
+  Message m;
+  ASSERT_TRUE(q.wait_for_id(msg::ActiveObjects, m, 5000));
+  t.join();
+  EXPECT_FALSE(q.wait_for_id(msg::ActiveObjects, m, 20));
+  ASSERT_TRUE(q.take(m));
+  EXPECT_EQ(m.wparam, 1u);
+  ASSERT_TRUE(q.take(m));
+  EXPECT_EQ(m.wparam, 2u);
+  EXPECT_FALSE(q.take(m));
+}
+
 TEST(HeadlessWindow, PenReleaseReportsLossOfCaptureOnce) {
   auto w = make_headless_window(ScreenMetrics{240, 320, 96});
   w->capture_pen();
