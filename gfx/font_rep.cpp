@@ -1,0 +1,66 @@
+#include "gfx/font_rep.h"
+
+#include "foundation/log.h"
+#include "gfx/font_engine.h"
+
+namespace teldora {
+
+namespace {
+constexpr int32_t kPixelSizes[20] = {0,  1,  3,  4,  6,  7,  8,  10, 11, 12,
+                                     14, 15, 16, 18, 19, 20, 21, 23, 24, 25};
+// Longer face names are cut, as the logical font's name field holds 31.
+constexpr size_t kFaceNameLimit = 31;
+}  // namespace
+
+int32_t FontRep::pixel_size(int32_t p) {
+  if (p >= 0 && p <= 19) return kPixelSizes[p];
+  return int32_t(int64_t(p) * 96 / 72);
+}
+
+FontRep::FontRep(const FontSpec& spec) : m_spec(spec) {
+  if (spec.size == 0) return;
+  Stopwatch timer;
+  const int32_t pixels = pixel_size(int32_t(int64_t(spec.size) * spec.scale));
+  m_logical_height = -pixels;
+  FaceRequest request;
+  request.family = spec.face.substr(0, kFaceNameLimit);
+  request.pixel_height = pixels;
+  request.bold = spec.bold;
+  request.italic = spec.italic;
+  FontRasterizer& rasterizer = font_rasterizer();
+  m_font = rasterizer.open(request);
+  if (!m_font) log() << u"ERROR: FontRep::FontRep() Failed to create font\n";
+  log() << u"Creating font: {" << spec.face << u"} elapsed=" << timer.seconds() << u"\n";
+  RasterFont* font = m_font ? m_font.get() : rasterizer.default_font();
+  if (!font) {
+    log() << u"GetTextMetrics failed: {" << spec.face << u"}\n";
+    return;
+  }
+  const FontMetrics metrics = font->metrics();
+  m_descent = metrics.descent;
+  m_height = metrics.height;
+  m_internal_leading = metrics.internal_leading;
+  m_underline_position = metrics.underline_position;
+  m_underline_thickness = metrics.underline_thickness;
+}
+
+FontRep::~FontRep() = default;
+
+RasterFont* FontRep::raster() const {
+  return m_font ? m_font.get() : font_rasterizer().default_font();
+}
+
+FontRef make_font(const FontSpec& spec) { return std::make_shared<const FontRep>(spec); }
+
+const FontRef& empty_font() {
+  static const FontRef font = [] {
+    FontSpec spec;
+    spec.face = u"Empty";
+    spec.size = 0;
+    spec.scale = 1;
+    return make_font(spec);
+  }();
+  return font;
+}
+
+}  // namespace teldora
