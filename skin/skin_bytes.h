@@ -33,15 +33,17 @@ enum class Order { Less, Equal, Greater, Broken };
 
 inline Order compare_name(std::u16string_view wanted, const uint8_t* image, uint32_t size,
                           uint32_t offset) {
-  uint64_t at = offset;
-  for (size_t i = 0;; ++i, at += 2) {
-    if (at + 2 > size) return Order::Broken;
-    const uint16_t unit = u16(image, static_cast<uint32_t>(at));
-    if (unit == 0) return i == wanted.size() ? Order::Equal : Order::Greater;
-    if (i == wanted.size()) return Order::Less;
+  // Units of the stored name that lie inside the image.
+  const size_t available = offset < size ? (size - offset) / 2 : 0;
+  const uint8_t* stored = image + offset;
+  const size_t n = wanted.size();
+  for (size_t i = 0; i < available; ++i) {
+    const uint16_t unit = static_cast<uint16_t>(stored[2 * i] | stored[2 * i + 1] << 8);
+    if (i == n) return unit == 0 ? Order::Equal : Order::Less;
     const uint16_t w = static_cast<uint16_t>(wanted[i]);
-    if (w != unit) return w < unit ? Order::Less : Order::Greater;
+    if (w != unit) return unit == 0 ? Order::Greater : (w < unit ? Order::Less : Order::Greater);
   }
+  return Order::Broken;
 }
 
 // The terminated string at offset, or none when it runs off the image. The
