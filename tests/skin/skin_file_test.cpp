@@ -2,6 +2,7 @@
 // children and the string block.
 
 #include "skin/skin_file.h"
+#include "skin/skin_image_read.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,22 @@ TEST(SkinFile, HandlesSurviveMovingTheFile) {
   SkinFile moved = std::move(*skin);
   EXPECT_EQ(main.find_int(u"grow"), 7);
   EXPECT_EQ(moved.find_node(u"Main"), main);
+}
+
+}  // namespace
+}  // namespace teldora
+
+namespace teldora {
+namespace {
+
+TEST(SkinImageRead, ReadsTheWholeFileOrNothing) {
+  const std::string path = std::string(TELDORA_SKIN_CORPUS_DIR) + "/test.skin";
+  const SkinImageRead read = read_skin_image(std::u16string(path.begin(), path.end()));
+  EXPECT_TRUE(read.complete);
+  EXPECT_EQ(read.bytes, skin_test::read_bytes(path));
+  const SkinImageRead missing = read_skin_image(u"/nonexistent/folder/none.skin");
+  EXPECT_TRUE(missing.bytes.empty());
+  EXPECT_FALSE(SkinFile::open(missing.bytes));
 }
 
 }  // namespace
