@@ -10,7 +10,7 @@
 
 namespace teldora {
 
-struct Rgb565Image;
+class Bitmap16;
 
 // Field kinds, in the order the store reads them. The name of a kind is the
 // language key of its caption and the label of a recent call.
@@ -76,7 +76,7 @@ struct Contact {
   std::u16string first_name;
   std::u16string last_name;
   std::u16string company;
-  std::shared_ptr<const Rgb565Image> photo;  // null until a screen asks for it
+  std::shared_ptr<const Bitmap16> photo;  // null until a screen asks for it
   std::vector<ContactField> fields;          // in the order read or added
 
   // The field of that kind, or null.

@@ -1,0 +1,376 @@
+#include "model/contact_manager_impl2.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "foundation/log.h"
+#include "gfx/bitmap16.h"
+#include "model/contact_store_listener.h"
+#include "model/photo_fit.h"
+#include "model/vcard.h"
+#include "model/vcard_mapping.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "platform/utf.h"
+
+namespace teldora {
+
+namespace {
+
+std::string random_uid() {
+  std::random_device device;
+  std::mt19937_64 engine((uint64_t(device()) << 32) ^ device() ^ tick_count_us());
+  uint64_t a = engine();
+  uint64_t b = engine();
+  // A version-4 UUID.
+  a = (a & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;
+  b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(a >> 32), unsigned((a >> 16) & 0xFFFF),
+                unsigned(a & 0xFFFF), unsigned(b >> 48), (unsigned long long)(b & 0xFFFFFFFFFFFFULL));
+  return text;
+}
+
+std::string random_word() {
+  static std::mt19937 engine(std::random_device{}());
+  std::string word;
+  for (int i = 0; i < 10; ++i) word.push_back(char('a' + engine() % 26));
+  return word + "##F";
+}
+
+void log_branch(const char16_t* text, const Stopwatch& watch) {
+  log() << tick_count() << u" " << text << watch.seconds() << u"\n";
+}
+
+}  // namespace
+
+ContactManagerImpl2::ContactManagerImpl2(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener)
+    : m_folder(std::move(folder)), m_listener(listener) {}
+
+ContactManagerImpl2::~ContactManagerImpl2() = default;
+
+bool ContactManagerImpl2::logon(Window& window) {
+  Window* target = &window;
+  return logon([target](Message message) { target->post(std::move(message)); });
+}
+
+bool ContactManagerImpl2::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
+
+bool ContactManagerImpl2::load_card(std::u16string_view name, Loaded& out) {
+  std::optional<CardStamp> stamp = m_folder->stamp(name);
+  if (!stamp) return false;
+  std::optional<std::string> bytes = m_folder->read(name, kMaxCardBytes);
+  if (!bytes) return false;
+  out.stamp = *stamp;
+  out.bytes = std::move(*bytes);
+  VCardReading reading = read_vcard(parse_vcard(out.bytes));
+  out.contact = std::move(reading.contact);
+  out.key = ContactIndex::uid_key(reading.uid);
+  if (out.key.empty()) out.key = ContactIndex::file_key(name);
+  return true;
+}
+
+std::vector<uint32_t> ContactManagerImpl2::assign_ids(const std::vector<std::string>& keys) {
+  std::vector<uint32_t> ids;
+  bool stored = m_folder->update_index([&](const std::string& current) {
+    ContactIndex index;
+    index.parse(current);
+    ids.clear();
+    for (const std::string& key : keys) ids.push_back(index.assign(key));
+    return index.format();
+  });
+  if (!stored) {
+    // A read-only folder: the identifiers hold for this run only.
+    ids.clear();
+    for (const std::string& key : keys) ids.push_back(m_memory_index.assign(key));
+  }
+  return ids;
+}
+
+void ContactManagerImpl2::load_all(std::vector<Contact>& out) {
+  out.clear();
+  m_cards.clear();
+  m_by_name.clear();
+  std::vector<std::u16string> names = m_folder->list();
+  std::sort(names.begin(), names.end());
+  std::vector<Loaded> cards(names.size());
+  std::vector<bool> readable(names.size());
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < names.size(); ++i) {
+    readable[i] = load_card(names[i], cards[i]);
+    if (readable[i]) keys.push_back(cards[i].key);
+  }
+  std::vector<uint32_t> ids = assign_ids(keys);
+  // Two files with one UID (a copied card): the later file is known by its
+  // name instead, so identifiers stay unique.
+  std::vector<size_t> duplicates;
+  std::vector<std::string> duplicate_keys;
+  {
+    std::unordered_map<uint32_t, size_t> seen;
+    size_t k = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!readable[i]) continue;
+      uint32_t id = ids.size() > k ? ids[k] : 0;
+      ++k;
+      cards[i].contact.id = id;
+      if (id != 0 && !seen.emplace(id, i).second) {
+        duplicates.push_back(i);
+        duplicate_keys.push_back(ContactIndex::file_key(names[i]));
+      }
+    }
+  }
+  if (!duplicates.empty()) {
+    std::vector<uint32_t> more = assign_ids(duplicate_keys);
+    for (size_t d = 0; d < duplicates.size() && d < more.size(); ++d) {
+      cards[duplicates[d]].contact.id = more[d];
+      cards[duplicates[d]].key = duplicate_keys[d];
+    }
+  }
+  out.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    m_listener.on_load_progress(int(i + 1), int(names.size()));
+    if (!readable[i] || cards[i].contact.id == 0) {
+      out.emplace_back();
+      continue;
+    }
+    const uint32_t id = cards[i].contact.id;
+    m_cards[id] = Card{names[i], cards[i].key, cards[i].stamp};
+    m_by_name[names[i]] = id;
+    out.push_back(std::move(cards[i].contact));
+  }
+}
+
+bool ContactManagerImpl2::read(Contact& contact) {
+  auto it = m_cards.find(contact.id);
+  if (it == m_cards.end()) return false;
+  Loaded loaded;
+  if (!load_card(it->second.name, loaded)) return false;
+  contact.first_name = std::move(loaded.contact.first_name);
+  contact.last_name = std::move(loaded.contact.last_name);
+  contact.company = std::move(loaded.contact.company);
+  contact.fields = std::move(loaded.contact.fields);
+  return true;
+}
+
+bool ContactManagerImpl2::create_contact(Contact& contact) {
+  const std::string uid = random_uid();
+  const std::u16string name = from_utf8(uid) + u".vcf";
+  std::vector<uint32_t> ids = assign_ids({ContactIndex::uid_key(uid)});
+  if (ids.empty() || ids[0] == 0) return false;
+  if (!m_folder->write(name, new_vcard(contact, uid))) return false;
+  contact.id = ids[0];
+  return true;
+}
+
+bool ContactManagerImpl2::write_card(uint32_t id, const std::function<std::string(std::string_view)>& change) {
+  auto it = m_cards.find(id);
+  if (it == m_cards.end()) return false;
+  std::optional<std::string> bytes = m_folder->read(it->second.name, kMaxCardBytes);
+  if (!bytes) return false;
+  std::string updated = change(*bytes);
+  if (updated == *bytes) return true;
+  return m_folder->write(it->second.name, updated);
+}
+
+bool ContactManagerImpl2::update_contact(const Contact& contact) {
+  return write_card(contact.id, [&](std::string_view bytes) {
+    VCardText card = parse_vcard(bytes);
+    std::string updated = update_vcard(card, contact);
+    // An unchanged card keeps its bytes, even when it was stored as UTF-16.
+    return updated == card.text ? std::string(bytes) : updated;
+  });
+}
+
+bool ContactManagerImpl2::delete_contact(uint32_t id) {
+  auto it = m_cards.find(id);
+  if (it == m_cards.end()) return false;
+  return m_folder->remove(it->second.name);
+}
+
+bool ContactManagerImpl2::show_in_system(uint32_t id, bool) {
+  auto it = m_cards.find(id);
+  if (it == m_cards.end()) return false;
+  return launcher().open(m_folder->card_path(it->second.name));
+}
+
+std::shared_ptr<Bitmap16> ContactManagerImpl2::load_photo(uint32_t id, int box_width, int box_height) {
+  auto it = m_cards.find(id);
+  if (it == m_cards.end()) return nullptr;
+  std::optional<std::string> bytes = m_folder->read(it->second.name, kMaxCardBytes);
+  if (!bytes) return nullptr;
+  std::string image;
+  if (!vcard_photo(parse_vcard(*bytes), image)) return nullptr;
+  return make_contact_photo(image, box_width, box_height);
+}
+
+bool ContactManagerImpl2::set_photo(uint32_t id, std::string_view image_bytes) {
+  if (image_bytes.empty()) return false;
+  return write_card(id, [&](std::string_view bytes) {
+    VCardText card = parse_vcard(bytes);
+    return card.has_card ? set_vcard_photo(card, image_bytes) : std::string(bytes);
+  });
+}
+
+bool ContactManagerImpl2::remove_photo(uint32_t id) {
+  return write_card(id, [&](std::string_view bytes) {
+    VCardText card = parse_vcard(bytes);
+    std::string updated = set_vcard_photo(card, "");
+    return updated == card.text ? std::string(bytes) : updated;
+  });
+}
+
+void ContactManagerImpl2::add_test_contacts(int count) {
+  for (int i = 0; i < count; ++i) {
+    Contact c;
+    c.first_name = from_utf8(random_word());
+    c.last_name = from_utf8(random_word());
+    c.company = from_utf8(random_word());
+    // 22 field kinds and the three names: 25 text properties.
+    for (int kind = Mobile; kind <= PagerNumber; ++kind) c.set_value(kind, from_utf8(random_word()));
+    if (!create_contact(c)) break;
+  }
+}
+
+void ContactManagerImpl2::erase_contacts() {
+  log() << tick_count() << u" START DELETE\n";
+  std::vector<std::u16string> names = m_folder->list();
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i < names.size(); ++i) {
+    log() << tick_count() << u" Delete contact: " << uint32_t(i) << u"\n";
+    m_folder->remove(names[i]);
+  }
+  log() << tick_count() << u" END DELETE\n";
+}
+
+std::u16string ContactManagerImpl2::file_of(uint32_t id) const {
+  auto it = m_cards.find(id);
+  return it != m_cards.end() ? it->second.name : std::u16string();
+}
+
+void ContactManagerImpl2::forget(uint32_t id) {
+  auto it = m_cards.find(id);
+  if (it == m_cards.end()) return;
+  m_by_name.erase(it->second.name);
+  m_cards.erase(it);
+}
+
+bool ContactManagerImpl2::handle_message(const Message& message) {
+  if (message.id != msg::ContactFolderChanged) return false;
+  const std::u16string& text = message.text;
+  size_t slash = text.find(u'/');
+  if (text.empty()) {
+    rescan();
+  } else if (slash != std::u16string::npos) {
+    rename(text.substr(0, slash), text.substr(slash + 1));
+  } else {
+    reconcile(text);
+  }
+  return true;
+}
+
+void ContactManagerImpl2::rescan() {
+  std::vector<std::u16string> names = m_folder->list();
+  std::sort(names.begin(), names.end());
+  std::vector<std::u16string> known;
+  for (const auto& [name, id] : m_by_name) {
+    if (!std::binary_search(names.begin(), names.end(), name)) known.push_back(name);
+  }
+  std::sort(known.begin(), known.end());
+  for (const std::u16string& name : known) reconcile(name);
+  for (const std::u16string& name : names) reconcile(name);
+}
+
+void ContactManagerImpl2::reconcile(const std::u16string& name) {
+  Stopwatch watch;
+  auto known = m_by_name.find(name);
+  std::optional<CardStamp> stamp = m_folder->stamp(name);
+  if (!stamp) {
+    if (known == m_by_name.end()) return;
+    const uint32_t id = known->second;
+    forget(id);
+    m_listener.on_contact_removed(id);
+    log_branch(u"PIM_ITEM_DELETED_LOCAL = ", watch);
+    return;
+  }
+  if (known != m_by_name.end() && m_cards[known->second].stamp == *stamp) return;
+
+  Loaded loaded;
+  if (!load_card(name, loaded)) {
+    // Vanished or unreadable between the stamp and the read: an empty card.
+    loaded = Loaded{};
+    loaded.key = ContactIndex::file_key(name);
+    loaded.stamp = *stamp;
+  }
+  if (known != m_by_name.end()) {
+    const uint32_t id = known->second;
+    Card& card = m_cards[id];
+    if (loaded.key != card.key) {
+      // Edited in place with a new UID: the file keeps its identifier.
+      m_folder->update_index([&](const std::string& current) {
+        ContactIndex index;
+        index.parse(current);
+        index.alias(loaded.key, id);
+        return index.format();
+      });
+      card.key = loaded.key;
+    }
+    card.stamp = loaded.stamp;
+    m_listener.on_contact_changed(id);
+    log_branch(u"PIM_ITEM_CHANGED_LOCAL = ", watch);
+    return;
+  }
+
+  std::vector<uint32_t> ids = assign_ids({loaded.key});
+  uint32_t id = ids.empty() ? 0 : ids[0];
+  auto holder = m_cards.find(id);
+  if (id != 0 && holder != m_cards.end()) {
+    if (!m_folder->stamp(holder->second.name)) {
+      // The old file is gone: the card was moved to this name.
+      m_by_name.erase(holder->second.name);
+      holder->second.name = name;
+      holder->second.stamp = loaded.stamp;
+      m_by_name[name] = id;
+      m_listener.on_contact_changed(id);
+      log_branch(u"PIM_ITEM_CHANGED_LOCAL = ", watch);
+      return;
+    }
+    // A copy of another card with the same UID: known by its file name.
+    loaded.key = ContactIndex::file_key(name);
+    ids = assign_ids({loaded.key});
+    id = ids.empty() ? 0 : ids[0];
+    if (m_cards.count(id)) return;
+  }
+  if (id == 0) return;
+  m_cards[id] = Card{name, loaded.key, loaded.stamp};
+  m_by_name[name] = id;
+  loaded.contact.id = id;
+  m_listener.on_contact_added(std::move(loaded.contact));
+  log_branch(u"PIM_ITEM_CREATED_LOCAL = ", watch);
+}
+
+void ContactManagerImpl2::rename(const std::u16string& from, const std::u16string& to) {
+  auto known = m_by_name.find(from);
+  if (known == m_by_name.end() || from == to) {
+    reconcile(from);
+    reconcile(to);
+    return;
+  }
+  const uint32_t id = known->second;
+  // A card renamed over another one replaces it.
+  auto target = m_by_name.find(to);
+  if (target != m_by_name.end() && target->second != id) {
+    const uint32_t replaced = target->second;
+    forget(replaced);
+    m_listener.on_contact_removed(replaced);
+  }
+  m_by_name.erase(from);
+  m_by_name[to] = id;
+  Card& card = m_cards[id];
+  card.name = to;
+  // Its stamp is cleared so that the next look reports it as changed.
+  card.stamp = CardStamp{-1, 0, 0};
+  reconcile(to);
+}
+
+}  // namespace teldora

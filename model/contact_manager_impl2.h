@@ -1,0 +1,110 @@
+#pragma once
+// The contact store: the program's only door to the contacts folder (a vdir
+// of vCards). It reads every contact at start-up, re-reads single contacts,
+// creates, updates and deletes them, reads photos, and turns the folder's
+// change messages into calls on its listener (the Document). It keeps no
+// copy of the contacts, only which file holds which identifier.
+//
+// Writes never change the listener's picture directly: every change, the
+// program's own included, comes back as a change message, which the window
+// hands to handle_message.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/contact.h"
+#include "model/contact_index.h"
+#include "platform/contact_folder.h"
+
+namespace teldora {
+
+class Bitmap16;
+class ContactStoreListener;
+class Window;
+
+class ContactManagerImpl2 {
+ public:
+  ContactManagerImpl2(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener);
+  ~ContactManagerImpl2();
+  ContactManagerImpl2(const ContactManagerImpl2&) = delete;
+  ContactManagerImpl2& operator=(const ContactManagerImpl2&) = delete;
+
+  // Starts the change messages: they are posted to the window's queue (or
+  // through post) from then on. False when the folder cannot be watched.
+  bool logon(Window& window);
+  bool logon(std::function<void(Message)> post);
+
+  // The window's message hook. True when the message was the store's own
+  // (then the listener has heard of every change it carried).
+  bool handle_message(const Message& message);
+
+  // Every contact of the folder, in file-name order. A card that cannot be
+  // read comes as an empty contact (identifier 0).
+  void load_all(std::vector<Contact>& out);
+  // Re-reads names and fields of contact.id; false when there is no such
+  // card (contact unchanged).
+  bool read(Contact& contact);
+  // Writes a new vCard 3.0 file named after a new random UID; on success
+  // contact.id is set.
+  bool create_contact(Contact& contact);
+  // Writes the contact's names and fields into its card, keeping everything
+  // else in the file.
+  bool update_contact(const Contact& contact);
+  bool delete_contact(uint32_t id);
+  // Hands the card file to the desktop (the edit flag cannot be told apart
+  // there).
+  bool show_in_system(uint32_t id, bool edit);
+
+  // The photo fitted to a box_width × box_height box, or null.
+  std::shared_ptr<Bitmap16> load_photo(uint32_t id, int box_width, int box_height);
+  // Stores an image file's bytes, unchanged, as the contact's photo.
+  bool set_photo(uint32_t id, std::string_view image_bytes);
+  bool remove_photo(uint32_t id);
+
+  // Debugging aids: count contacts of random words; delete every contact.
+  void add_test_contacts(int count);
+  void erase_contacts();
+
+  ContactFolder& folder() { return *m_folder; }
+  // The card file of an identifier, or empty.
+  std::u16string file_of(uint32_t id) const;
+
+  // Cards bigger than this are not read (a photo of a few megabytes fits).
+  static constexpr size_t kMaxCardBytes = 32u * 1024 * 1024;
+
+ private:
+  struct Card {
+    std::u16string name;
+    std::string key;
+    CardStamp stamp;
+  };
+  struct Loaded {
+    std::string bytes;
+    std::string key;
+    Contact contact;
+    CardStamp stamp;
+  };
+
+  bool load_card(std::u16string_view name, Loaded& out);
+  // Gives keys their identifiers (under the index lock); 0 where that fails.
+  std::vector<uint32_t> assign_ids(const std::vector<std::string>& keys);
+  // Brings the listener up to date with one file.
+  void reconcile(const std::u16string& name);
+  void rename(const std::u16string& from, const std::u16string& to);
+  void rescan();
+  void forget(uint32_t id);
+  bool write_card(uint32_t id, const std::function<std::string(std::string_view)>& change);
+
+  std::unique_ptr<ContactFolder> m_folder;
+  ContactStoreListener& m_listener;
+  std::unordered_map<uint32_t, Card> m_cards;
+  std::unordered_map<std::u16string, uint32_t> m_by_name;
+  ContactIndex m_memory_index;  // used only when the folder's index cannot be written
+};
+
+}  // namespace teldora

@@ -1,0 +1,479 @@
+#include "model/document.h"
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/log.h"
+#include "foundation/registry.h"
+#include "foundation/text.h"
+#include "model/call_log.h"
+#include "model/contact_manager_impl2.h"
+#include "model/favorites_file.h"
+#include "platform/call_log_source.h"
+#include "platform/clock.h"
+#include "platform/contact_folder.h"
+#include "platform/host.h"
+
+namespace teldora {
+
+namespace {
+
+Document* g_instance = nullptr;
+
+RefreshHint hint_of(bool RefreshHint::*flag) {
+  RefreshHint hint;
+  hint.*flag = true;
+  return hint;
+}
+
+}  // namespace
+
+DocumentSetup DocumentSetup::from_settings() {
+  DocumentSetup setup;
+  std::u16string folder;
+  if (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty()) {
+    folder = host::data_home() + u"/teldora/contacts";
+  }
+  std::u16string call_log;
+  if (!reg_read_string(kTeldoraKey, u"CallLog", call_log) || call_log.empty()) {
+    call_log = host::data_home() + u"/calls/records.db";
+  }
+  setup.folder = make_posix_contact_folder(folder);
+  setup.call_log = make_sqlite_call_log(call_log);
+  setup.favorites_path = host::data_home() + u"/teldora/favorites.dat";
+  return setup;
+}
+
+Document::Document(DocumentSetup setup) {
+  if (g_instance != nullptr) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
+  g_instance = this;
+  m_store = std::make_unique<ContactManagerImpl2>(std::move(setup.folder), *this);
+  m_call_log = std::make_unique<CallLog>(std::move(setup.call_log), *this);
+  m_keyboard_map.load(setup.keyboard_path);
+  m_keypad = KeypadMap(m_keyboard_map);
+  m_favorites_path = std::move(setup.favorites_path);
+  uint32_t sorting = 1;
+  reg_read_dword(kTeldoraKey, u"Sorting", sorting);
+  m_sorting = int(sorting);
+}
+
+Document::~Document() {
+  m_favorites.clear();
+  m_filtered.clear();
+  m_sorted.clear();
+  m_number_index.clear();
+  m_by_id.clear();
+  m_contacts.clear();
+  m_call_log.reset();
+  m_store.reset();
+  g_instance = nullptr;
+}
+
+Document& Document::get_instance() {
+  if (g_instance == nullptr) fatal(u"Document::get_instance()", u"No document");
+  return *g_instance;
+}
+
+bool Document::has_instance() { return g_instance != nullptr; }
+
+void Document::add_listener(DocumentListener* listener) { m_listeners.push_back(listener); }
+
+void Document::remove_listener(DocumentListener* listener) {
+  m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void Document::notify(const RefreshHint& hint) {
+  for (DocumentListener* listener : m_listeners) listener->on_document_refresh(hint);
+}
+
+void Document::send(RefreshHint hint) { notify(hint); }
+
+void Document::load() {
+  Stopwatch watch;
+  {
+    std::vector<Contact> contacts;
+    m_store->load_all(contacts);
+    m_sorted.resize(contacts.size());
+    for (size_t i = 0; i < contacts.size(); ++i) {
+      ContactEntry& entry = m_contacts.emplace_back();
+      entry.contact = std::move(contacts[i]);
+      m_sorted[i] = &entry;
+      compute_keys(entry);
+      if (entry.contact.id != 0) m_by_id.emplace(entry.contact.id, &entry);
+      add_numbers(&entry);
+    }
+    log() << tick_count() << u" load_contacts() c=" << uint32_t(contacts.size()) << u" t=" << watch.lap()
+          << u"\n";
+  }
+  load_favorites();
+  log() << tick_count() << u" load_favorites() t=" << watch.lap() << u"\n";
+  m_call_log->run();
+  log() << tick_count() << u" update_log() c=" << uint32_t(m_recents.size()) << u" t=" << watch.lap() << u"\n";
+  m_load_done = true;
+  send(hint_of(&RefreshHint::is_load_done));
+  log() << tick_count() << u" load_done() t=" << watch.lap() << u"\n";
+  set_sorting(m_sorting);
+  log() << tick_count() << u" set_sorting() t=" << watch.lap() << u"\n";
+}
+
+void Document::set_sorting(int order) {
+  m_sorting = order;
+  auto before = [order](const ContactEntry* a, const ContactEntry* b) { return sorts_before(order, *a, *b); };
+  std::sort(m_sorted.begin(), m_sorted.end(), before);
+  std::sort(m_favorites.begin(), m_favorites.end(), before);
+  m_filtered.clear();
+  for (ContactEntry* entry : m_sorted) {
+    if (matches(*entry)) m_filtered.push_back(entry);
+  }
+  reg_write_dword(kTeldoraKey, u"Sorting", uint32_t(order));
+  send(hint_of(&RefreshHint::is_sort_change));
+}
+
+bool Document::matches(const ContactEntry& entry, FilterHighlight* highlight) const {
+  return entry_matches(m_keypad, m_filter_words, entry, highlight);
+}
+
+std::u16string Document::group_letter(const ContactEntry& entry) const {
+  return teldora::group_letter(m_sorting, entry);
+}
+
+void Document::set_filter_string(const std::u16string& text) {
+  if (text.empty() && m_filter_words.empty()) return;
+  Stopwatch watch;
+  m_filter_words.clear();
+  std::vector<std::u16string> words = split_filter_words(text);
+  log() << tick_count() << u" set_filter_string() - 1 = " << watch.seconds() << u"\n";
+  // split_filter_words already orders them longest first, stably.
+  m_filter_words = std::move(words);
+  log() << tick_count() << u" set_filter_string() - 2 = " << watch.seconds() << u"\n";
+  std::vector<ContactEntry*> found;
+  for (ContactEntry* entry : m_sorted) {
+    if (matches(*entry)) found.push_back(entry);
+  }
+  log() << tick_count() << u" set_filter_string() - 3 = " << watch.seconds() << u"\n";
+  // Merge in place: the screens' list keeps the rows that stay.
+  size_t i = 0;
+  size_t j = 0;
+  while (true) {
+    if (j == found.size()) {
+      m_filtered.erase(m_filtered.begin() + std::ptrdiff_t(i), m_filtered.end());
+      break;
+    }
+    if (i == m_filtered.size()) {
+      m_filtered.insert(m_filtered.end(), found.begin() + std::ptrdiff_t(j), found.end());
+      break;
+    }
+    if (m_filtered[i] == found[j]) {
+      ++i;
+      ++j;
+    } else if (m_filtered.size() < found.size()) {
+      m_filtered.insert(m_filtered.begin() + std::ptrdiff_t(i), found[j]);
+      ++i;
+      ++j;
+    } else {
+      m_filtered.erase(m_filtered.begin() + std::ptrdiff_t(i));
+    }
+  }
+  log() << tick_count() << u" set_filter_string() - 4 = " << watch.seconds() << u"\n";
+  RefreshHint hint = hint_of(&RefreshHint::is_filter_change);
+  hint.filtered_index = int32_t(m_filtered.size());
+  send(hint);
+  log() << tick_count() << u" set_filter_string() - 5 = " << watch.seconds() << u"\n";
+}
+
+int Document::position_in(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const {
+  auto before = [this](const ContactEntry* a, const ContactEntry* b) { return sorts_before(m_sorting, *a, *b); };
+  auto it = std::lower_bound(list.begin(), list.end(), entry, before);
+  if (it != list.end() && *it == entry) return int(it - list.begin());
+  // The list may not be in this order (favourites straight after loading).
+  auto found = std::find(list.begin(), list.end(), entry);
+  return found != list.end() ? int(found - list.begin()) : -1;
+}
+
+size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const {
+  auto before = [this](const ContactEntry* a, const ContactEntry* b) { return sorts_before(m_sorting, *a, *b); };
+  return size_t(std::lower_bound(list.begin(), list.end(), entry, before) - list.begin());
+}
+
+void Document::add_numbers(ContactEntry* entry) {
+  for (const ContactField& field : entry->contact.fields) {
+    if (field.kind == Mobile) m_number_index.emplace(number_key(field.value), NumberItem{entry, field.kind});
+  }
+}
+
+void Document::remove_numbers(const ContactEntry* entry) {
+  for (auto it = m_number_index.begin(); it != m_number_index.end();) {
+    it = it->second.entry == entry ? m_number_index.erase(it) : std::next(it);
+  }
+}
+
+ContactEntry* Document::find_entry(uint32_t id) {
+  auto it = m_by_id.find(id);
+  return it != m_by_id.end() ? it->second : nullptr;
+}
+
+ContactEntry* Document::find_by_number(const std::u16string& number) {
+  auto it = m_number_index.find(number_key(number));
+  return it != m_number_index.end() ? it->second.entry : nullptr;
+}
+
+bool Document::delete_contact(uint32_t id) { return m_store->delete_contact(id); }
+
+void Document::reload_call_log() { m_call_log->run(); }
+
+void Document::on_load_progress(int, int) {}
+
+void Document::on_contact_added(Contact contact) {
+  ContactEntry& entry = m_contacts.emplace_back();
+  entry.contact = std::move(contact);
+  compute_keys(entry);
+  if (entry.contact.id != 0) m_by_id[entry.contact.id] = &entry;
+
+  size_t p = insertion_index(m_sorted, &entry);
+  m_sorted.insert(m_sorted.begin() + std::ptrdiff_t(p), &entry);
+  RefreshHint sorted_add = hint_of(&RefreshHint::is_sorted_add);
+  sorted_add.contact_index = int32_t(p);
+  send(sorted_add);
+
+  if (matches(entry)) {
+    size_t n = insertion_index(m_filtered, &entry);
+    m_filtered.insert(m_filtered.begin() + std::ptrdiff_t(n), &entry);
+    RefreshHint filtered_add = hint_of(&RefreshHint::is_filtered_add);
+    filtered_add.filtered_index = int32_t(n);
+    send(filtered_add);
+  }
+  add_numbers(&entry);
+  link_recents(&entry);
+}
+
+void Document::link_recents(ContactEntry* entry) {
+  for (size_t k = 0; k < m_recents.size(); ++k) {
+    RecentCall& call = m_recents[k];
+    for (const ContactField& field : entry->contact.fields) {
+      if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
+      call.contact = entry;
+      call.label = std::u16string(field_kind_name(field.kind));
+      RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
+      hint.recent_index = int32_t(k);
+      send(hint);
+    }
+  }
+}
+
+void Document::on_contact_changed(uint32_t id) {
+  Stopwatch watch;
+  log() << tick_count() << u" Document::on_contact_changed()\n";
+  ContactEntry* entry = find_entry(id);
+  if (entry == nullptr) return;
+  const int i = position_in(m_sorted, entry);
+  if (i < 0) return;
+  const int j = position_in(m_filtered, entry);
+  m_sorted.erase(m_sorted.begin() + i);
+  if (j >= 0) m_filtered.erase(m_filtered.begin() + j);
+
+  m_store->read(entry->contact);
+  compute_keys(*entry);
+
+  const int p = int(insertion_index(m_sorted, entry));
+  m_sorted.insert(m_sorted.begin() + p, entry);
+  if (p == i) {
+    RefreshHint hint = hint_of(&RefreshHint::is_sorted_change);
+    hint.contact_index = i;
+    send(hint);
+  } else {
+    RefreshHint removed = hint_of(&RefreshHint::is_sorted_remove);
+    removed.contact_index = i;
+    send(removed);
+    RefreshHint added = hint_of(&RefreshHint::is_sorted_add);
+    added.contact_index = p;
+    send(added);
+  }
+
+  int n = -1;
+  if (matches(*entry)) {
+    n = int(insertion_index(m_filtered, entry));
+    m_filtered.insert(m_filtered.begin() + n, entry);
+  }
+  if (j != n) {
+    if (j != -1) {
+      RefreshHint hint = hint_of(&RefreshHint::is_filtered_remove);
+      hint.filtered_index = j;
+      send(hint);
+    }
+    if (n != -1) {
+      RefreshHint hint = hint_of(&RefreshHint::is_filtered_add);
+      hint.filtered_index = n;
+      send(hint);
+    }
+  } else if (n != -1) {
+    RefreshHint hint = hint_of(&RefreshHint::is_filtered_change);
+    hint.filtered_index = n;
+    send(hint);
+  }
+
+  remove_numbers(entry);
+  add_numbers(entry);
+
+  RefreshHint changed = hint_of(&RefreshHint::is_contact_change);
+  changed.contact_id = int32_t(id);
+  send(changed);
+
+  if (entry->favorite) {
+    auto it = std::find(m_favorites.begin(), m_favorites.end(), entry);
+    if (it != m_favorites.end()) {
+      RefreshHint hint = hint_of(&RefreshHint::is_favorite_change);
+      hint.favorite_index = int32_t(it - m_favorites.begin());
+      send(hint);
+    }
+  }
+
+  for (size_t k = 0; k < m_recents.size(); ++k) {
+    RecentCall& call = m_recents[k];
+    if (call.contact == entry) {
+      const ContactField* match = nullptr;
+      for (const ContactField& field : entry->contact.fields) {
+        if (field.group == GroupPhone && number_key(field.value) == call.number_key) match = &field;
+      }
+      if (match == nullptr) {
+        call.contact = nullptr;
+        call.label.clear();
+      } else {
+        call.label = std::u16string(field_kind_name(match->kind));
+      }
+      RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
+      hint.recent_index = int32_t(k);
+      send(hint);
+    } else {
+      for (const ContactField& field : entry->contact.fields) {
+        if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
+        call.contact = entry;
+        call.label = std::u16string(field_kind_name(field.kind));
+        RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
+        hint.recent_index = int32_t(k);
+        send(hint);
+      }
+    }
+  }
+  log() << tick_count() << u" Document::on_contact_changed() 6 = " << watch.seconds() << u"\n";
+}
+
+void Document::on_contact_removed(uint32_t id) {
+  log() << tick_count() << u" Document::on_contact_removed()\n";
+  ContactEntry* entry = find_entry(id);
+  if (entry == nullptr) return;
+  const int i = position_in(m_sorted, entry);
+  if (i >= 0) {
+    m_sorted.erase(m_sorted.begin() + i);
+    RefreshHint hint = hint_of(&RefreshHint::is_sorted_remove);
+    hint.contact_index = i;
+    send(hint);
+  }
+  const int j = position_in(m_filtered, entry);
+  if (j >= 0) {
+    m_filtered.erase(m_filtered.begin() + j);
+    RefreshHint hint = hint_of(&RefreshHint::is_filtered_remove);
+    hint.filtered_index = j;
+    send(hint);
+  }
+  for (size_t k = 0; k < m_recents.size(); ++k) {
+    if (m_recents[k].contact != entry) continue;
+    m_recents[k].contact = nullptr;  // the label stays as it was
+    RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
+    hint.recent_index = int32_t(k);
+    send(hint);
+  }
+  remove_numbers(entry);
+  auto fav = std::find(m_favorites.begin(), m_favorites.end(), entry);
+  const int favorite_index = fav != m_favorites.end() ? int(fav - m_favorites.begin()) : -1;
+  if (fav != m_favorites.end()) m_favorites.erase(fav);
+  m_by_id.erase(id);
+  m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
+  save_favorites();
+  if (favorite_index >= 0) {
+    RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
+    hint.favorite_index = favorite_index;
+    hint.contact_id = int32_t(id);
+    send(hint);
+  }
+  RefreshHint removed = hint_of(&RefreshHint::is_contact_remove);
+  removed.contact_id = int32_t(id);
+  send(removed);
+}
+
+void Document::on_call(const RecentCall& call) {
+  RecentCall& added = m_recents.emplace_back(call);
+  added.index = int(m_recents.size() - 1);
+  added.contact = nullptr;
+  added.label.clear();
+  auto it = m_number_index.find(added.number_key);
+  if (it != m_number_index.end()) {
+    added.contact = it->second.entry;
+    added.label = std::u16string(field_kind_name(it->second.kind));
+  }
+  if (m_load_done) {
+    RefreshHint hint = hint_of(&RefreshHint::is_recent_add);
+    hint.recent_index = int32_t(m_recents.size() - 1);
+    send(hint);
+  }
+}
+
+void Document::load_favorites() {
+  for (ContactEntry* entry : m_favorites) entry->favorite = false;
+  m_favorites.clear();
+  for (int32_t id : read_favorites_file(m_favorites_path)) {
+    ContactEntry* entry = find_entry(uint32_t(id));
+    if (entry == nullptr || entry->favorite) continue;
+    entry->favorite = true;
+    m_favorites.push_back(entry);
+  }
+}
+
+void Document::save_favorites() {
+  std::vector<int32_t> ids;
+  ids.reserve(m_favorites.size());
+  for (const ContactEntry* entry : m_favorites) ids.push_back(int32_t(entry->contact.id));
+  write_favorites_file(m_favorites_path, ids);
+}
+
+void Document::add_favorite(uint32_t id) {
+  ContactEntry* entry = find_entry(id);
+  if (entry == nullptr || entry->favorite) return;
+  entry->favorite = true;
+  size_t index = insertion_index(m_favorites, entry);
+  m_favorites.insert(m_favorites.begin() + std::ptrdiff_t(index), entry);
+  save_favorites();
+  RefreshHint hint = hint_of(&RefreshHint::is_favorite_add);
+  hint.favorite_index = int32_t(index);
+  hint.contact_id = int32_t(id);
+  send(hint);
+}
+
+void Document::remove_favorite(uint32_t id) {
+  ContactEntry* entry = find_entry(id);
+  if (entry == nullptr || !entry->favorite) return;
+  auto it = std::find(m_favorites.begin(), m_favorites.end(), entry);
+  if (it == m_favorites.end()) return;
+  const int32_t index = int32_t(it - m_favorites.begin());
+  entry->favorite = false;
+  m_favorites.erase(it);
+  save_favorites();
+  RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
+  hint.favorite_index = index;
+  hint.contact_id = int32_t(id);
+  send(hint);
+}
+
+void Document::bind_contacts() {
+  std::set<std::u16string> numbers;
+  for (const RecentCall& call : m_recents) numbers.insert(call.number);
+  auto number = numbers.begin();
+  for (ContactEntry* entry : m_sorted) {
+    if (number == numbers.end()) break;
+    Contact copy = entry->contact;
+    copy.set_value(Mobile, *number);
+    m_store->update_contact(copy);
+    ++number;
+  }
+}
+
+}  // namespace teldora

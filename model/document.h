@@ -1,0 +1,140 @@
+#pragma once
+// The one in-memory model of everything the screens show: all contacts of
+// the store, the favourites, the recent calls, the sort order and the
+// type-to-find filter.
+//
+// Nothing changes the contact data directly: screens write through the
+// store, the store reports every change back (as a ContactStoreListener),
+// and the Document patches its lists and tells its listeners what changed
+// with one RefreshHint per step, in registration order.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/key_value_file.h"
+#include "model/call_log_listener.h"
+#include "model/contact_entry.h"
+#include "model/contact_store_listener.h"
+#include "model/recent_call.h"
+#include "model/refresh_hint.h"
+#include "model/sorting.h"
+
+namespace teldora {
+
+class CallLog;
+class CallLogSource;
+class ContactFolder;
+class ContactManagerImpl2;
+
+// Where the Document's data lives. from_settings() gives the real places.
+struct DocumentSetup {
+  std::unique_ptr<ContactFolder> folder;
+  std::unique_ptr<CallLogSource> call_log;
+  std::u16string keyboard_path = u"%app_path%/keyboard.txt";
+  std::u16string favorites_path;  // a host path
+
+  // The contacts folder of the setting "ContactsFolder" (else
+  // $XDG_DATA_HOME/teldora/contacts), the call log of the setting "CallLog"
+  // (else $XDG_DATA_HOME/calls/records.db), favorites.dat in
+  // $XDG_DATA_HOME/teldora.
+  static DocumentSetup from_settings();
+};
+
+inline constexpr char16_t kTeldoraKey[] = u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora";
+
+class Document : public ContactStoreListener, public CallLogListener {
+ public:
+  // A second Document ends the program through fatal.
+  explicit Document(DocumentSetup setup);
+  ~Document() override;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  static Document& get_instance();
+  static bool has_instance();
+
+  void add_listener(DocumentListener* listener);
+  void remove_listener(DocumentListener* listener);
+  void notify(const RefreshHint& hint);
+
+  // The start-up load: contacts, favourites, call log, is_load_done, sort.
+  void load();
+  void set_sorting(int order);
+  void set_filter_string(const std::u16string& text);
+  void add_favorite(uint32_t id);
+  void remove_favorite(uint32_t id);
+
+  ContactEntry* find_entry(uint32_t id);
+  ContactEntry* find_by_number(const std::u16string& number);
+  // Asks the store; the lists change when its removal message arrives.
+  bool delete_contact(uint32_t id);
+  void reload_call_log();
+  // Debugging aid: gives the contacts, in order, the call log's numbers.
+  void bind_contacts();
+
+  // Read access.
+  const std::vector<ContactEntry*>& sorted() const { return m_sorted; }
+  const std::vector<ContactEntry*>& filtered() const { return m_filtered; }
+  const std::vector<ContactEntry*>& favorites() const { return m_favorites; }
+  const std::vector<RecentCall>& recents() const { return m_recents; }
+  int sorting() const { return m_sorting; }
+  bool load_done() const { return m_load_done; }
+  const std::vector<std::u16string>& filter_words() const { return m_filter_words; }
+  std::u16string group_letter(const ContactEntry& entry) const;
+  // Whether the entry passes the current filter, with its highlight lengths.
+  bool matches(const ContactEntry& entry, FilterHighlight* highlight = nullptr) const;
+
+  ContactManagerImpl2& store() { return *m_store; }
+  CallLog& call_log() { return *m_call_log; }
+  const KeyValueFile& keyboard_map() const { return m_keyboard_map; }
+
+  // ContactStoreListener
+  void on_contact_added(Contact contact) override;
+  void on_load_progress(int index, int count) override;
+  void on_contact_changed(uint32_t id) override;
+  void on_contact_removed(uint32_t id) override;
+  // CallLogListener
+  void on_call(const RecentCall& call) override;
+
+  // favorites.dat.
+  void load_favorites();
+  void save_favorites();
+
+ private:
+  struct NumberItem {
+    ContactEntry* entry;
+    int kind;
+  };
+
+  // The entry's position in a list kept in the current order, or -1.
+  int position_in(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
+  size_t insertion_index(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
+  void add_numbers(ContactEntry* entry);
+  void remove_numbers(const ContactEntry* entry);
+  void link_recents(ContactEntry* entry);
+  void send(RefreshHint hint);
+
+  std::vector<DocumentListener*> m_listeners;
+  std::vector<RecentCall> m_recents;
+  std::vector<ContactEntry*> m_sorted;
+  std::vector<ContactEntry*> m_filtered;
+  std::vector<ContactEntry*> m_favorites;
+  std::unique_ptr<ContactManagerImpl2> m_store;
+  std::unique_ptr<CallLog> m_call_log;
+  KeyValueFile m_keyboard_map;
+  KeypadMap m_keypad;
+  std::list<ContactEntry> m_contacts;
+  bool m_load_done = false;
+  int m_sorting = 1;
+  std::vector<std::u16string> m_filter_words;
+  std::multimap<std::u16string, NumberItem> m_number_index;  // equal keys in insertion order
+  std::unordered_map<uint32_t, ContactEntry*> m_by_id;
+  std::u16string m_favorites_path;
+};
+
+}  // namespace teldora

@@ -1,0 +1,14 @@
+#include "model/recent_call.h"
+
+namespace teldora {
+
+std::u16string number_key(std::u16string_view number) {
+  std::u16string digits;
+  for (char16_t c : number) {
+    if (c >= u'0' && c <= u'9') digits.push_back(c);
+  }
+  if (digits.size() > 7) digits.erase(0, digits.size() - 7);
+  return digits;
+}
+
+}  // namespace teldora

@@ -1,0 +1,106 @@
+#include "platform/contact_folder.h"
+
+#include <algorithm>
+
+namespace teldora {
+
+bool is_card_name(std::u16string_view name) {
+  if (name.size() < 5 || name[0] == u'.') return false;
+  if (name.find(u'/') != std::u16string_view::npos) return false;
+  std::u16string_view ext = name.substr(name.size() - 4);
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  return ext[0] == u'.' && lower(ext[1]) == u'v' && lower(ext[2]) == u'c' && lower(ext[3]) == u'f';
+}
+
+MemoryContactFolder::File* MemoryContactFolder::find(std::u16string_view name) {
+  auto it = std::find_if(m_files.begin(), m_files.end(), [name](const File& f) { return f.name == name; });
+  return it != m_files.end() ? &*it : nullptr;
+}
+
+void MemoryContactFolder::notify(std::u16string text) {
+  if (!m_post) return;
+  Message message;
+  message.id = msg::ContactFolderChanged;
+  message.text = std::move(text);
+  m_post(std::move(message));
+}
+
+std::vector<std::u16string> MemoryContactFolder::list() {
+  std::vector<std::u16string> names;
+  for (const File& f : m_files) {
+    if (is_card_name(f.name)) names.push_back(f.name);
+  }
+  return names;
+}
+
+std::optional<CardStamp> MemoryContactFolder::stamp(std::u16string_view name) {
+  File* f = find(name);
+  if (f == nullptr || !is_card_name(name)) return std::nullopt;
+  return f->stamp;
+}
+
+std::optional<std::string> MemoryContactFolder::read(std::u16string_view name, size_t max_bytes) {
+  File* f = find(name);
+  if (f == nullptr || f->bytes.size() > max_bytes) return std::nullopt;
+  return f->bytes;
+}
+
+bool MemoryContactFolder::write(std::u16string_view name, std::string_view bytes) {
+  if (fail_writes) return false;
+  put(name, bytes);
+  ++writes;
+  return true;
+}
+
+bool MemoryContactFolder::remove(std::u16string_view name) {
+  if (fail_writes || find(name) == nullptr) return false;
+  erase(name);
+  return true;
+}
+
+bool MemoryContactFolder::update_index(const std::function<std::string(const std::string&)>& update) {
+  if (fail_writes) return false;
+  index = update(index);
+  return true;
+}
+
+bool MemoryContactFolder::watch(std::function<void(Message)> post) {
+  m_post = std::move(post);
+  return true;
+}
+
+std::u16string MemoryContactFolder::card_path(std::u16string_view name) const {
+  return path() + u"/" + std::u16string(name);
+}
+
+void MemoryContactFolder::put(std::u16string_view name, std::string_view bytes) {
+  File* f = find(name);
+  if (f == nullptr) {
+    m_files.push_back(File{std::u16string(name), {}, {}});
+    f = &m_files.back();
+  }
+  f->bytes = std::string(bytes);
+  // Like a rename over the old file: a new inode and time every time.
+  f->stamp = CardStamp{m_clock++, uint64_t(bytes.size()), m_next_inode++};
+  if (is_card_name(name)) notify(std::u16string(name));
+}
+
+void MemoryContactFolder::erase(std::u16string_view name) {
+  m_files.erase(std::remove_if(m_files.begin(), m_files.end(), [name](const File& f) { return f.name == name; }),
+                m_files.end());
+  if (is_card_name(name)) notify(std::u16string(name));
+}
+
+void MemoryContactFolder::rename(std::u16string_view from, std::u16string_view to) {
+  File* f = find(from);
+  if (f == nullptr) return;
+  File moved = *f;
+  m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
+                               [&](const File& x) { return x.name == from || x.name == to; }),
+                m_files.end());
+  moved.name = std::u16string(to);
+  m_files.push_back(std::move(moved));
+  notify(std::u16string(from) + u"/" + std::u16string(to));
+}
+
+}  // namespace teldora
