@@ -13,25 +13,26 @@ constexpr uint16_t quarter(uint16_t d) { return (d >> 2) & 0x39E7; }
 constexpr uint16_t half(uint16_t d) { return (d >> 1) & 0x7BEF; }
 constexpr bool marked(uint16_t s) { return (s & kOpacityMark) != 0; }
 
+// Written as selects without early returns, so that the loops vectorise.
 struct Level0 {
   static uint16_t apply(uint16_t d, uint16_t s) { return s == kColorKey ? d : s; }
 };
 struct Level1 {
   static uint16_t apply(uint16_t d, uint16_t s) {
-    if (s == kColorKey) return d;
-    return marked(s) ? s : uint16_t(s + quarter(d));
+    const uint16_t r = marked(s) ? s : uint16_t(s + quarter(d));
+    return s == kColorKey ? d : r;
   }
 };
 struct Level2 {
   static uint16_t apply(uint16_t d, uint16_t s) {
-    if (s == kColorKey) return d;
-    return marked(s) ? s : uint16_t(s + half(d));
+    const uint16_t r = marked(s) ? s : uint16_t(s + half(d));
+    return s == kColorKey ? d : r;
   }
 };
 struct Level3 {
   static uint16_t apply(uint16_t d, uint16_t s) {
-    if (s == kColorKey) return d;
-    return marked(s) ? s : uint16_t(s + quarter(d) + half(d));
+    const uint16_t r = marked(s) ? s : uint16_t(s + quarter(d) + half(d));
+    return s == kColorKey ? d : r;
   }
 };
 struct Level4 {

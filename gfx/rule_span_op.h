@@ -3,6 +3,8 @@
 // static uint16_t apply(uint16_t d, uint16_t s); the loops inline it, so each
 // rule costs its shifts, masks and adds per pixel and nothing else.
 
+#include <cstddef>
+
 #include "gfx/span_op.h"
 
 namespace teldora {
@@ -11,7 +13,11 @@ template <typename Rule, typename Base = SpanOp>
 class RuleSpanOp : public Base {
  public:
   void copy_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src) const override {
-    for (uint16_t* d = dst_first; d < dst_last; ++d, ++src) *d = Rule::apply(*d, *src);
+    // Counted and free of aliasing, so that the rule is vectorised.
+    uint16_t* __restrict d = dst_first;
+    const uint16_t* __restrict s = src;
+    const ptrdiff_t n = dst_last - dst_first;
+    for (ptrdiff_t i = 0; i < n; ++i) d[i] = Rule::apply(d[i], s[i]);
   }
 
   void scaled_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src_row, int32_t fx,

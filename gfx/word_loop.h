@@ -4,10 +4,13 @@
 // one, everything between as aligned words. The word function must give, in
 // each half, what the pixel function gives for that pixel.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace teldora {
+
+// A 32-bit word that may alias the 16-bit pixels it is read over.
+typedef uint32_t __attribute__((may_alias)) PixelPair;
 
 template <typename PixelFn, typename WordFn>
 inline void for_pixel_pairs(uint16_t* first, uint16_t* last, PixelFn pixel, WordFn word) {
@@ -16,15 +19,12 @@ inline void for_pixel_pairs(uint16_t* first, uint16_t* last, PixelFn pixel, Word
     *first = pixel(*first);
     ++first;
   }
-  while (last - first >= 2) {
-    uint32_t w;
-    // memcpy of 4 aligned bytes compiles to one load and one store, and
-    // keeps the 16-bit buffer free of aliasing trouble.
-    std::memcpy(&w, first, 4);
-    w = word(w);
-    std::memcpy(first, &w, 4);
-    first += 2;
-  }
+  const size_t pairs = size_t(last - first) / 2;
+  PixelPair* words = reinterpret_cast<PixelPair*>(first);
+  // A plain counted loop over aligned words: the compiler turns it into
+  // vector code.
+  for (size_t i = 0; i < pairs; ++i) words[i] = word(words[i]);
+  first += 2 * pairs;
   if (first < last) *first = pixel(*first);
 }
 
