@@ -11,7 +11,7 @@ namespace {
 
 class BoxFont final : public RasterFont {
  public:
-  BoxFont(int32_t em, bool bold) : m_em(std::max(em, 1)), m_bold(bold) {
+  BoxFont(int32_t em, bool bold) : m_em(std::max(em, 1)) {
     m_metrics.ascent = (m_em * 4 + 2) / 5;
     m_metrics.descent = m_em - m_metrics.ascent;
     m_metrics.height = m_metrics.ascent + m_metrics.descent;
@@ -45,7 +45,6 @@ class BoxFont final : public RasterFont {
 
  private:
   int32_t m_em;
-  bool m_bold;
   FontMetrics m_metrics;
   std::vector<uint8_t> m_mask;
   GlyphImage m_box;
