@@ -19,6 +19,8 @@
 
 namespace teldora {
 
+class TextField;
+
 namespace msg {
 inline constexpr uint32_t Create = 0x0001;
 inline constexpr uint32_t Destroy = 0x0002;
@@ -132,8 +134,17 @@ class Window {
 
   // Asks for a Paint message.
   virtual void invalidate() = 0;
-  // Windowed drawing: copies an RGB565 picture to the window at (0, 0).
+  // Windowed drawing: copies an RGB565 picture to the window at (0, 0), with
+  // the text field (if any) drawn over it.
   virtual void paint(const uint16_t* pixels, int pitch, int width, int height) = 0;
+
+  // The text field laid over an edit box (one at a time). While it exists,
+  // typed characters, the editing keys and presses inside it go to the field
+  // instead of the queue; its changes arrive as msg::Command with
+  // TextField::kTextChanged << 16 | TextField::kFieldId.
+  virtual TextField& create_text_field(bool multiline) = 0;
+  virtual void destroy_text_field() = 0;
+  virtual TextField* text_field() = 0;
 
   virtual ScreenMetrics screen() const = 0;
   virtual void move(int x, int y, int width, int height) = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace teldora {
 
 std::vector<uint16_t> WindowCommon::last_frame(int& width, int& height) const {
@@ -31,6 +33,93 @@ void WindowCommon::keep_frame(const uint16_t* pixels, int pitch, int width, int 
                 reinterpret_cast<const char*>(pixels) + size_t(y) * pitch, size_t(width) * 2);
   m_frame_width = width;
   m_frame_height = height;
+}
+
+FontRasterizer& WindowCommon::rasterizer() {
+  if (!m_rasterizer) m_rasterizer = make_freetype_rasterizer();
+  if (!m_rasterizer) m_rasterizer = make_headless_rasterizer();
+  return *m_rasterizer;
+}
+
+TextField& WindowCommon::create_text_field(bool multiline) {
+  m_field = std::make_unique<TextField>(multiline, [this] {
+    m_queue.post(Message(msg::Command,
+                         (uint64_t(TextField::kTextChanged) << 16) | TextField::kFieldId));
+  });
+  m_field->set_rasterizer(&rasterizer());
+  m_field_pen = false;
+  return *m_field;
+}
+
+void WindowCommon::destroy_text_field() {
+  m_field.reset();
+  m_field_pen = false;
+}
+
+void WindowCommon::paint(const uint16_t* pixels, int pitch, int width, int height) {
+  if (!m_field) {
+    present(pixels, pitch, width, height);
+    return;
+  }
+  m_compose.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(m_compose.data() + size_t(y) * width,
+                reinterpret_cast<const char*>(pixels) + size_t(y) * pitch, size_t(width) * 2);
+  m_field->draw(m_compose.data(), width * 2, width, height, caret_visible());
+  present(m_compose.data(), width * 2, width, height);
+}
+
+bool WindowCommon::route_to_field(const Message& m) {
+  switch (m.id) {
+    case msg::KeyDown:
+    case msg::KeyUp:
+      if (m.wparam == 16) m_shift = m.id == msg::KeyDown;
+      if (m.wparam == 17) m_ctrl = m.id == msg::KeyDown;
+      if (!m_field || m.wparam == 16 || m.wparam == 17) return false;
+      if (m.id == msg::KeyUp) return false;
+      {
+        const bool used = m_field->key_down(uint32_t(m.wparam), m_shift, m_ctrl);
+        if (used) field_changed_place();
+        return used;
+      }
+    case msg::Char:
+      if (!m_field) return false;
+      if (m_ctrl || m.wparam < 32) return true;  // control characters are the keys' business
+      m_field->insert(std::u16string(1, char16_t(m.wparam)));
+      field_changed_place();
+      return true;
+    case msg::PenDown:
+      if (!m_field || !m_field->rect().contains(point_x(m.lparam), point_y(m.lparam))) return false;
+      m_field_pen = true;
+      m_field->pen_down(point_x(m.lparam), point_y(m.lparam));
+      return true;
+    case msg::PenMove:
+      if (!m_field || !m_field_pen) return false;
+      m_field->pen_move(point_x(m.lparam), point_y(m.lparam));
+      return true;
+    case msg::PenUp:
+      if (!m_field_pen) return false;
+      m_field_pen = false;
+      if (m_field) field_changed_place();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WindowCommon::take(Message& out) {
+  while (m_queue.take(out))
+    if (!route_to_field(out)) return true;
+  return false;
+}
+
+bool WindowCommon::take_waiting(Message& out, uint32_t ms) {
+  const uint32_t start = tick_count();
+  for (;;) {
+    const uint32_t waited = tick_count() - start;
+    if (!m_queue.wait_for(out, waited >= ms ? 0 : ms - waited)) return false;
+    if (!route_to_field(out)) return true;
+  }
 }
 
 ScreenMetrics screen_from_environment(ScreenMetrics fallback) {

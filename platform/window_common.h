@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/instance.h"
+#include "platform/font_rasterizer.h"
 #include "platform/message_queue.h"
+#include "platform/text_field.h"
 #include "platform/window.h"
 
 namespace teldora {
@@ -22,8 +24,22 @@ class WindowCommon : public Window {
     return m_queue.wait_for_id(id, out, ms);
   }
   std::vector<uint16_t> last_frame(int& width, int& height) const override;
+  void paint(const uint16_t* pixels, int pitch, int width, int height) override;
+  TextField& create_text_field(bool multiline) override;
+  void destroy_text_field() override;
+  TextField* text_field() override { return m_field.get(); }
 
  protected:
+  // Takes the next message for the application: input meant for the text
+  // field is handed to it here and not returned.
+  bool take(Message& out);
+  bool take_waiting(Message& out, uint32_t ms);
+  // Shows a finished picture (paint's, with the field drawn over it).
+  virtual void present(const uint16_t* pixels, int pitch, int width, int height) = 0;
+  // Whether the caret shows now (it blinks in a real window).
+  virtual bool caret_visible() const { return true; }
+  virtual void field_changed_place() {}
+  FontRasterizer& rasterizer();
   // Starts listening for later starts under class_name.
   void listen(const std::u16string& class_name);
   void stop_listening() { m_server.reset(); }
@@ -33,7 +49,15 @@ class WindowCommon : public Window {
   MessageQueue m_queue;
 
  private:
+  bool route_to_field(const Message& m);
+
   std::unique_ptr<InstanceServer> m_server;
+  std::unique_ptr<FontRasterizer> m_rasterizer;
+  std::unique_ptr<TextField> m_field;
+  std::vector<uint16_t> m_compose;
+  bool m_field_pen = false;
+  bool m_shift = false;
+  bool m_ctrl = false;
   mutable std::mutex m_frame_lock;
   std::vector<uint16_t> m_frame;
   int m_frame_width = 0;

@@ -42,12 +42,12 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
     stop_listening();
     post(Message{msg::Destroy});
   }
-  bool peek(Message& out) override { return m_queue.take(out); }
+  bool peek(Message& out) override { return take(out); }
   void wait(Message& out) override {
-    while (!m_queue.wait_for(out, 1000)) {
+    while (!take_waiting(out, 1000)) {
     }
   }
-  bool wait_for(Message& out, uint32_t ms) override { return m_queue.wait_for(out, ms); }
+  bool wait_for(Message& out, uint32_t ms) override { return take_waiting(out, ms); }
   void capture_pen() override { m_captured = true; }
   void release_pen() override {
     if (!m_captured) return;
@@ -60,7 +60,7 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
       post(Message{msg::Paint});
     }
   }
-  void paint(const uint16_t* pixels, int pitch, int width, int height) override {
+  void present(const uint16_t* pixels, int pitch, int width, int height) override {
     m_paint_pending = false;
     keep_frame(pixels, pitch, width, height);
   }

@@ -114,7 +114,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
 
   bool peek(Message& out) override {
     pump();
-    return m_queue.take(out);
+    return take(out);
   }
   void wait(Message& out) override {
     while (!wait_for(out, 1000)) {
@@ -124,7 +124,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     const uint32_t start = SDL_GetTicks();
     for (;;) {
       pump();
-      if (m_queue.take(out)) return true;
+      if (take(out)) return true;
       const uint32_t waited = SDL_GetTicks() - start;
       if (waited >= ms) return false;
       uint32_t slice = std::min<uint32_t>(ms - waited, m_queue.next_timer_in());
@@ -149,7 +149,29 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
       post(Message{msg::Paint});
     }
   }
-  void paint(const uint16_t* pixels, int pitch, int width, int height) override {
+  TextField& create_text_field(bool multiline) override {
+    TextField& field = WindowCommon::create_text_field(multiline);
+    field.read_clipboard = [] {
+      char* text = SDL_GetClipboardText();
+      std::u16string result = text ? from_utf8(text) : std::u16string();
+      SDL_free(text);
+      return result;
+    };
+    field.write_clipboard = [](const std::u16string& text) {
+      SDL_SetClipboardText(to_utf8(text).c_str());
+    };
+    return field;
+  }
+  bool caret_visible() const override { return (SDL_GetTicks() / 500) % 2 == 0; }
+  void field_changed_place() override {
+    // Input methods and on-screen keyboards open beside the caret.
+    if (TextField* field = text_field()) {
+      const FieldRect c = field->caret_rect();
+      SDL_Rect r{c.x, c.y, std::max(1, c.width), c.height};
+      SDL_SetTextInputRect(&r);
+    }
+  }
+  void present(const uint16_t* pixels, int pitch, int width, int height) override {
     m_paint_pending = false;
     if (!m_paint_texture || width != m_paint_width || height != m_paint_height) {
       if (m_paint_texture) SDL_DestroyTexture(m_paint_texture);
@@ -281,6 +303,9 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
         post(std::move(m));
         break;
       }
+      case SDL_TEXTEDITING:
+        if (TextField* field = text_field()) field->set_composition(from_utf8(e.edit.text));
+        break;
       case SDL_TEXTINPUT: {
         for (char16_t c : from_utf8(e.text.text)) post(Message{msg::Char, c, 1});
         break;
