@@ -1,0 +1,153 @@
+#include "foundation/active_scheduler.h"
+
+#include <algorithm>
+
+#include "foundation/active_object.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timer_object.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace teldora {
+
+namespace {
+
+std::atomic<CActiveScheduler*> g_instance{nullptr};
+
+// The wait that process_timers starts from: no timer is needed.
+constexpr int64_t kNoTimer = 10000000;
+// cancel waits for wake-ups in slices of this many milliseconds.
+constexpr uint32_t kCancelWaitSlice = 1000;
+
+}  // namespace
+
+CActiveScheduler::CActiveScheduler(Window& window) : m_window(window) {
+  CActiveScheduler* expected = nullptr;
+  if (!g_instance.compare_exchange_strong(expected, this)) {
+    fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
+  }
+}
+
+CActiveScheduler::~CActiveScheduler() {
+  const int counter = m_active_counter.load();
+  if (counter != 0) {
+    fatal(u"", u"Some active objects still live while scheduler is terminating active_counter=" +
+                   format_int(counter));
+  }
+  m_window.kill_timer(kTimerId);
+  g_instance.store(nullptr);
+}
+
+CActiveScheduler* CActiveScheduler::instance() { return g_instance.load(); }
+
+void CActiveScheduler::set_active(CActive& a) {
+  if (a.is_active()) {
+    fatal(u"CActiveScheduler::set_active()", u"Object " + format_int(a.id()) + u" is already active");
+  }
+  a.m_active.store(true, std::memory_order_release);
+  m_active_counter.fetch_add(1);
+}
+
+void CActiveScheduler::notify(CActive& a) {
+  if (!a.is_active()) {
+    fatal(u"CActiveScheduler::notify()", u"Active object " + format_int(a.id()) + u" is not active");
+  }
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_ready.push_back(&a);
+  m_window.post(Message(msg::ActiveObjects));
+}
+
+void CActiveScheduler::process_actives() {
+  for (;;) {
+    CActive* a = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_ready.empty()) return;
+      a = m_ready.front();
+      m_ready.pop_front();
+    }
+    if (!a->is_active()) {
+      fatal(u"CActiveScheduler::process_actives()",
+            u"Active object " + format_int(a->id()) + u" is not marked active");
+    }
+    a->m_active.store(false, std::memory_order_release);
+    m_active_counter.fetch_sub(1);
+    // run may start the object again, or destroy it: nothing touches it
+    // afterwards.
+    a->run();
+  }
+}
+
+bool CActiveScheduler::take_ready_locked(CActive& a) {
+  auto it = std::find(m_ready.begin(), m_ready.end(), &a);
+  if (it == m_ready.end()) return false;
+  m_ready.erase(it);
+  a.m_active.store(false, std::memory_order_release);
+  m_active_counter.fetch_sub(1);
+  return true;
+}
+
+void CActiveScheduler::cancel(CActive& a) {
+  if (!a.is_active()) return;
+  a.do_cancel();
+  bool took_wake_up = false;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (take_ready_locked(a)) break;
+    }
+    // The completion announces itself with a wake-up; the other messages
+    // stay queued in their order.
+    Message wake_up;
+    if (m_window.wait_for_id(msg::ActiveObjects, wake_up, kCancelWaitSlice)) took_wake_up = true;
+  }
+  // A wake-up taken here may have announced other completions too.
+  if (took_wake_up) m_window.post(Message(msg::ActiveObjects));
+}
+
+void CActiveScheduler::add_timer(TimerObject& timer) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_timers.push_back(&timer);
+  }
+  process_timers();
+}
+
+void CActiveScheduler::process_timers() {
+  m_window.kill_timer(kTimerId);
+  const uint32_t now = tick_count();
+  int64_t nearest = kNoTimer;
+  std::list<TimerObject*> due;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_timers.begin(); it != m_timers.end();) {
+      // Signed difference: right across the tick count's wrap.
+      const int64_t wait = int32_t((*it)->due() - now);
+      if (wait < 1) {
+        due.push_back(*it);
+        it = m_timers.erase(it);
+      } else {
+        nearest = std::min(nearest, wait);
+        ++it;
+      }
+    }
+  }
+  // notify takes the lock itself; start order is kept.
+  for (TimerObject* timer : due) notify(*timer);
+  if (nearest < kNoTimer) m_window.set_timer(kTimerId, uint32_t(nearest));
+}
+
+bool CActiveScheduler::handle_message(const Message& message) {
+  if (message.id == msg::ActiveObjects) {
+    process_actives();
+    return true;
+  }
+  if (message.id == msg::Timer && message.wparam == kTimerId) {
+    process_timers();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace teldora
