@@ -166,6 +166,16 @@ class Window {
   virtual std::vector<uint16_t> last_frame(int& width, int& height) const = 0;
 };
 
+// Receives every window message after the window procedure (the contact
+// store, which also registers the window with its change source).
+class MessageHook {
+ public:
+  virtual ~MessageHook() = default;
+  // Called once when the hook is installed.
+  virtual void hook_window(Window& window) = 0;
+  virtual void on_window_message(const Message& message) = 0;
+};
+
 // A headless window whose screen size can be changed (the script driver's
 // "resize"); a SettingChange with the work-area code follows.
 class ResizableWindow {

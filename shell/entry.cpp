@@ -118,7 +118,9 @@ int teldora_main(const std::u16string& command_line) {
   {
     GameBase game(std::move(window), kApplicationName);
     game.set_host(&blank);
-    game.set_fullscreen();
+    game.set_key_capture(false);
+    game.set_windowed(false);
+    game.set_fullscreen(game.device_screen().orientation);
     std::unique_ptr<ScriptDriver> driver;
     if (scripted) {
       driver = std::make_unique<ScriptDriver>(game, std::move(script.commands));

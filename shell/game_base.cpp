@@ -4,7 +4,9 @@
 
 #include "foundation/keys.h"
 #include "foundation/log.h"
+#include "foundation/registry.h"
 #include "platform/clock.h"
+#include "platform/text_field.h"
 #include "shell/script_driver.h"
 #include "shell/single_instance.h"
 
@@ -16,39 +18,190 @@ namespace {
 
 void log_timed(std::u16string_view text) { log() << tick_count() << text; }
 
+std::u16string without_cr(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text)
+    if (c != u'\r') out += c;
+  return out;
+}
+
 }  // namespace
 
 GameBase::GameBase(std::unique_ptr<Window> window, const std::u16string& name)
     : m_window(std::move(window)), m_class_name(window_class_name(name)), m_title(name) {
   if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   s_instance = this;
+  reg_read_dword(kMakerKey, u"SIPPreference", m_sip_preference);
   log_timed(u" GameBase 0\n");
   log_timed(u" GameBase 1\n");
   log_timed(u" GameBase 2\n");
   log_timed(u" GameBase 3\n");
-  m_screen = m_window->screen();
+  m_device_screen = device_screen();
   log_timed(u" GameBase 4\n");
-  const bool created = m_window->create(m_class_name, m_title);
+  m_created = m_window->create(m_class_name, m_title);
+  if (m_created) window_layout();
   log_timed(u" GameBase 5\n");
   release_single_instance();
-  if (created) m_window->set_timer(kFrameTimer, 40);
+  if (m_created) m_window->set_timer(kFrameTimer, kFramePeriodMs);
   m_last_tick = tick_count();
 }
 
 GameBase::~GameBase() {
   m_window->kill_timer(kFrameTimer);
+  m_window->destroy_text_field();
   m_command_lines.clear();
+  m_paint_bitmap.clear();
   m_display.reset();
   m_window.reset();
   release_single_instance();
   s_instance = nullptr;
 }
 
-void GameBase::set_fullscreen() {
+void GameBase::set_message_hook(MessageHook* hook) {
+  m_hook = hook;
+  if (m_hook) m_hook->hook_window(*m_window);
+}
+
+ScreenInfo GameBase::device_screen() const {
+  const ScreenMetrics s = m_window->screen();
+  ScreenInfo info;
+  info.width = info.client_width = s.width;
+  info.height = info.client_height = s.height;
+  info.dpi = s.dpi;
+  info.orientation = s.width > s.height ? 1 : 0;
+  return info;
+}
+
+ScreenInfo GameBase::client_area() const {
+  ScreenInfo r = m_device_screen;
+  if (!m_windowed && !m_native_edit) {
+    r.width = r.client_width = m_display_width;
+    r.height = r.client_height = m_display_height;
+    r.left = r.top = 0;
+    r.orientation = m_display_orientation;
+    return r;
+  }
+  // There is no menu bar, task bar or input panel whose room could be taken
+  // here; the formula stays so that one can be added.
+  const int bottom = m_menu_bar_height;
+  r.left = 0;
+  r.top = m_task_bar_shown ? m_menu_bar_height : 0;
+  r.client_width = r.width - r.left;
+  r.client_height = r.height - bottom - r.top;
+  return r;
+}
+
+void GameBase::window_layout() {
+  const ScreenInfo r = client_area();
+  if (m_windowed || m_native_edit) {
+    m_window->move(r.left, r.top, r.client_width, r.client_height);
+  } else {
+    m_window->move(0, 0, r.width, r.height);
+  }
+}
+
+void GameBase::resolution_changed() {
+  const ScreenInfo now = device_screen();
+  if (!(now == m_device_screen)) {
+    m_device_screen = now;
+    log() << u"Application::ResolutionChanged 2\n";
+    if (m_host) m_host->on_resolution_changed();
+  }
+  window_layout();
+}
+
+void GameBase::create_display() {
   m_display = m_window->create_display();
-  m_window->kill_timer(kFrameTimer);
+  // The display kit takes the screen's size.
+  m_display_width = m_device_screen.width;
+  m_display_height = m_device_screen.height;
   m_drew_before = false;
 }
+
+void GameBase::set_key_capture(bool on) {
+  // Taking over the hardware keys is nothing on this host.
+  m_key_capture = on;
+}
+
+void GameBase::set_windowed(bool task_bar_shown) {
+  if (m_windowed && m_task_bar_shown == task_bar_shown) return;
+  m_windowed = true;
+  m_task_bar_shown = task_bar_shown;
+  if (m_native_edit) return;
+  if (m_host) m_host->redraw_all();
+  m_display.reset();
+  m_window->set_timer(kFrameTimer, kFramePeriodMs);
+  window_layout();
+}
+
+void GameBase::set_fullscreen(int orientation) {
+  if (orientation == m_display_orientation && !m_windowed && m_display) return;
+  m_display_orientation = orientation;
+  m_windowed = false;
+  m_display.reset();
+  if (m_native_edit) return;
+  if (m_host) m_host->redraw_all();
+  create_display();
+  if (m_host) m_host->on_display_created();
+  m_window->kill_timer(kFrameTimer);
+  window_layout();
+}
+
+void GameBase::put_text_into_field() {
+  TextField* field = m_window->text_field();
+  if (!field || !m_native_edit) return;
+  field->set_text(m_native_edit->edit_text());
+}
+
+void GameBase::set_native_edit(NativeEditClient* element, bool create) {
+  NativeEditClient* previous = m_native_edit;
+  m_native_edit = element;
+  if (previous && !element) {
+    // Text entry ends.
+    m_window->destroy_text_field();
+    if (!m_windowed) {
+      create_display();
+      if (m_host) m_host->on_display_created();
+      m_window->kill_timer(kFrameTimer);
+    }
+    window_layout();
+    // No input panel state can be read here: it counts as hidden.
+    m_sip_preference = 0;
+    reg_write_dword(kMakerKey, u"SIPPreference", m_sip_preference);
+    if (m_host) m_host->redraw_all();
+    return;
+  }
+  if (!previous && element) {
+    // Text entry starts: frames now come from the window timer.
+    m_display.reset();
+    m_window->set_timer(kFrameTimer, kFramePeriodMs);
+    window_layout();
+    if (create) {
+      m_window->create_text_field(element->edit_multiline());
+      const EditPlace p = element->edit_place();
+      m_window->text_field()->set_rect(FieldRect{p.x, p.y, p.width, p.height});
+      put_text_into_field();
+    }
+  }
+  if (!element) return;
+  if (m_host) m_host->redraw_all();
+  TextField* field = m_window->text_field();
+  if (!field) return;
+  const EditPlace p = element->edit_place();
+  const FieldRect place{p.x, p.y, p.width, p.height};
+  if (!(field->rect() == place)) field->set_rect(place);
+  if (without_cr(field->text()) != without_cr(element->edit_text())) put_text_into_field();
+  if (element != previous) {
+    field->set_colors(element->edit_text_color(), element->edit_background());
+    field->set_font(element->edit_font());
+    field->caret_to_end();
+  }
+}
+
+void GameBase::minimize() { m_window->minimize(); }
+
+void GameBase::bring_to_front() { m_window->bring_to_front(); }
 
 void GameBase::quit(int exit_code) { m_window->post(Message(msg::Quit, uint64_t(exit_code))); }
 
@@ -86,18 +239,11 @@ void GameBase::frame() {
   if (!m_display || !m_host->needs_redraw(m_drew_before)) return;
   FrameBuffer buffer;
   if (!m_display->begin_scene(buffer)) return;
+  m_display_width = buffer.width;
+  m_display_height = buffer.height;
   m_host->draw(buffer);
   m_display->swap();
   m_drew_before = true;
-}
-
-void GameBase::resolution_changed() {
-  const ScreenMetrics now = m_window->screen();
-  if (now.width != m_screen.width || now.height != m_screen.height || now.dpi != m_screen.dpi) {
-    m_screen = now;
-    log() << u"Application::ResolutionChanged 2\n";
-    if (m_host) m_host->on_resolution_changed();
-  }
 }
 
 void GameBase::send_pen_up(uint32_t stamp) {
@@ -117,6 +263,7 @@ void GameBase::handle(const Message& m) {
       break;
     case msg::Activate:
       if (m.wparam != 0) {
+        window_layout();
         m_inactive = false;
         m_paused = false;
         if (m_host) m_host->on_activate();
@@ -126,10 +273,16 @@ void GameBase::handle(const Message& m) {
       }
       break;
     case msg::Paint: {
-      std::vector<uint16_t> pixels(size_t(m_screen.width) * size_t(m_screen.height), 0);
-      FrameBuffer buffer{pixels.data(), m_screen.width, m_screen.height, m_screen.width * 2};
+      const ScreenInfo r = client_area();
+      if (m_paint_bitmap.empty() || m_paint_width != r.client_width ||
+          m_paint_height != r.client_height) {
+        m_paint_width = std::max(1, r.client_width);
+        m_paint_height = std::max(1, r.client_height);
+        m_paint_bitmap.assign(size_t(m_paint_width) * size_t(m_paint_height), 0);
+      }
+      FrameBuffer buffer{m_paint_bitmap.data(), m_paint_width, m_paint_height, m_paint_width * 2};
       if (m_host) m_host->draw(buffer);
-      m_window->paint(pixels.data(), buffer.pitch, buffer.width, buffer.height);
+      m_window->paint(m_paint_bitmap.data(), buffer.pitch, buffer.width, buffer.height);
       break;
     }
     case msg::Close:
@@ -171,6 +324,17 @@ void GameBase::handle(const Message& m) {
       if (m_host && !m_host->on_app_key(key)) m_host->on_key(key);
       break;
     }
+    case msg::HotKey: {
+      m_paused = false;
+      KeyInput key;
+      key.code = key_code_from_virtual_key(uint32_t((m.lparam >> 16) & 0xFFFF));
+      key.down = (m.lparam & 0x1000) == 0;
+      key.first = true;
+      log() << u"WM_HOTKEY = " << int64_t(m.wparam) << u"(" << KeyName{key.code} << u")"
+            << u" lParam=" << int64_t(m.lparam) << u" ticks=" << tick_count() << u"\n";
+      if (m_host) m_host->on_key(key);
+      break;
+    }
     case msg::Char: {
       const char16_t c = char16_t(m.wparam);
       log() << u"WM_CHAR=" << std::u16string_view(&c, 1) << u" lParam=" << int64_t(m.lparam)
@@ -178,8 +342,14 @@ void GameBase::handle(const Message& m) {
       if (c >= 32 && m_host) m_host->on_chars(std::u16string(1, c));
       break;
     }
+    case msg::Command:
+      if ((m.wparam >> 16) == TextField::kTextChanged && m_native_edit) {
+        if (TextField* field = m_window->text_field())
+          m_native_edit->set_own_text(without_cr(field->text()));
+      }
+      break;
     case msg::Timer:
-      if (!m_inactive && !m_paused && !m_display && m_host) {
+      if (m.wparam == kFrameTimer && !m_inactive && !m_paused && !m_display && m_host) {
         const uint32_t now = tick_count();
         m_host->tick(clamp_dt(now - m_last_tick));
         m_last_tick = now;
@@ -212,6 +382,7 @@ void GameBase::handle(const Message& m) {
     default:
       break;
   }
+  if (m_hook) m_hook->on_window_message(m);
 }
 
 }  // namespace teldora

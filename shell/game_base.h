@@ -1,15 +1,20 @@
 #pragma once
 // The program's one window and the main loop around it: the window procedure
-// that turns window messages into the host's events, the frame timing, and
-// the full-screen display.
+// that turns window messages into the host's events, the frame timing, the
+// two display modes (the full-screen display, or drawing through the window
+// while a text field or a system dialog shows), and the text field over the
+// edit box that holds the focus.
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/screen_info.h"
 #include "platform/window.h"
 #include "shell/game_host.h"
+#include "shell/native_edit.h"
 
 namespace teldora {
 
@@ -19,7 +24,8 @@ class GameBase {
  public:
   // Takes the window (not yet created) and creates it under the class name
   // "VeneerClass_" + name, logging " GameBase 0" to " GameBase 5". Releases
-  // the single-instance mutex once the window exists.
+  // the single-instance mutex once the window exists and starts the 40 ms
+  // frame timer. A second GameBase is a fatal error.
   GameBase(std::unique_ptr<Window> window, const std::u16string& name);
   ~GameBase();
   GameBase(const GameBase&) = delete;
@@ -30,6 +36,9 @@ class GameBase {
   void set_host(GameHost* host) { m_host = host; }
   GameHost* host() const { return m_host; }
   void set_script(ScriptDriver* driver) { m_script = driver; }
+  ScriptDriver* script() const { return m_script; }
+  // Installs the hook that sees every message after the window procedure.
+  void set_message_hook(MessageHook* hook);
 
   // Runs until the quit message; returns its exit code.
   int message_loop();
@@ -38,17 +47,41 @@ class GameBase {
   // The window procedure.
   void handle(const Message& message);
 
-  // Creates the full-screen display (frames from the idle loop).
-  void set_fullscreen();
+  // The area screens may use, by the current mode.
+  ScreenInfo client_area() const;
+  // The device screen as the window system reports it now.
+  ScreenInfo device_screen() const;
+
+  void set_key_capture(bool on);
+  void set_windowed(bool task_bar_shown);
+  void set_fullscreen(int orientation);
+  // Gives the focus to an edit box (its text field over it), moves the field
+  // after the box, or with none ends text entry.
+  void set_native_edit(NativeEditClient* element, bool create);
+  NativeEditClient* native_edit() const { return m_native_edit; }
+
+  void minimize();
+  void bring_to_front();
+  void pause() { m_paused = true; }
   void quit(int exit_code = 0);
 
   Window& window() { return *m_window; }
   const std::u16string& class_name() const { return m_class_name; }
-  ScreenMetrics screen() const { return m_screen; }
+  ScreenMetrics screen() const { return m_window->screen(); }
   bool has_display() const { return m_display != nullptr; }
+  bool windowed() const { return m_windowed; }
+  bool paused() const { return m_paused; }
+  bool inactive() const { return m_inactive; }
+  int orientation() const { return m_display_orientation; }
+
+  static constexpr uint32_t kFrameTimer = 1;
+  static constexpr uint32_t kFramePeriodMs = 40;
 
  private:
   void resolution_changed();
+  void window_layout();
+  void create_display();
+  void put_text_into_field();
   void send_pen_up(uint32_t stamp);
   static double clamp_dt(uint32_t elapsed_ms);
 
@@ -59,18 +92,31 @@ class GameBase {
   std::u16string m_title;
   GameHost* m_host = nullptr;
   ScriptDriver* m_script = nullptr;
+  MessageHook* m_hook = nullptr;
   std::unique_ptr<Display> m_display;
-  ScreenMetrics m_screen;
-  std::deque<std::u16string> m_command_lines;
+  bool m_created = false;
   bool m_inactive = false;
   bool m_paused = false;
   bool m_drew_before = false;
   int m_last_pen_x = kNoPen;
   int m_last_pen_y = kNoPen;
   uint32_t m_last_tick = 0;
+  NativeEditClient* m_native_edit = nullptr;
+  uint32_t m_sip_preference = 0;
+  int m_menu_bar_height = 0;
+  bool m_windowed = true;
+  bool m_task_bar_shown = true;
+  bool m_key_capture = true;
+  int m_display_width = 0;
+  int m_display_height = 0;
+  int m_display_orientation = 0;
+  std::vector<uint16_t> m_paint_bitmap;
+  int m_paint_width = 0;
+  int m_paint_height = 0;
+  std::deque<std::u16string> m_command_lines;
+  ScreenInfo m_device_screen;
 
   static constexpr int kNoPen = -1000000;
-  static constexpr uint32_t kFrameTimer = 1;
 };
 
 }  // namespace teldora

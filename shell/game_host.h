@@ -36,6 +36,12 @@ class GameHost {
   // Draws the whole frame into the buffer.
   virtual void draw(const FrameBuffer& frame) = 0;
 
+  // The whole frame must be drawn again (a mode switch lost it).
+  virtual void redraw_all() {}
+  // A full-screen display was made; the host may take a snapshot of what the
+  // screen shows when no screen of its own is up yet.
+  virtual void on_display_created() {}
+
   // Events. Keys first go to on_app_key (true: consumed).
   virtual bool on_app_key(const KeyInput&) { return false; }
   virtual void on_key(const KeyInput&) {}

@@ -12,7 +12,10 @@
 
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "platform/text_field.h"
 #include "shell/single_instance.h"
+#include "foundation/registry.h"
+#include <thread>
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -34,7 +37,10 @@ class RecordingHost : public GameHost {
     app_keys.push_back(k);
     return consume_keys;
   }
-  void on_key(const KeyInput& k) override { keys.push_back(k); }
+  void on_key(const KeyInput& k) override {
+    keys.push_back(k);
+    draws_at_key = draws;
+  }
   void on_chars(const std::u16string& t) override { chars += t; }
   void on_pen(const PenInput& p) override { pens.push_back(p); }
   void on_pen_move(const PenInput& p) override { moves.push_back(p); }
@@ -52,6 +58,26 @@ class RecordingHost : public GameHost {
   std::vector<PenInput> pens, moves;
   std::vector<std::u16string> command_lines;
   int resolution_changes = 0;
+  int draws_at_key = -1;
+};
+
+// An edit box made in code.
+class TestEdit : public NativeEditClient {
+ public:
+  EditPlace edit_place() const override { return place; }
+  std::u16string edit_text() const override { return text; }
+  bool edit_multiline() const override { return multiline; }
+  uint16_t edit_text_color() const override { return 0x0000; }
+  uint16_t edit_background() const override { return 0xFFFF; }
+  FaceRequest edit_font() const override { return FaceRequest{u"DejaVu Sans", 12, false, false}; }
+  void set_own_text(const std::u16string& t) override {
+    text = t;
+    ++changes;
+  }
+  EditPlace place{20, 40, 120, 24};
+  std::u16string text = u"Anna";
+  bool multiline = false;
+  int changes = 0;
 };
 
 class GameBaseTest : public ::testing::Test {
@@ -178,13 +204,13 @@ TEST_F(GameBaseTest, CloseAsksTheListenerAndDestroyQuits) {
   EXPECT_TRUE(m_game->window().exists());
   host.allow_close = true;
   m_game->window().post(Message(msg::Close));
-  m_game->set_fullscreen();
+  m_game->set_fullscreen(0);
   EXPECT_EQ(m_game->message_loop(), 0);
   EXPECT_FALSE(m_game->window().exists());
 }
 
 TEST_F(GameBaseTest, FramesDrawOnlyWhenSomethingChanged) {
-  m_game->set_fullscreen();
+  m_game->set_fullscreen(0);
   for (int i = 0; i < 5; ++i) m_game->frame();
   EXPECT_EQ(host.draws, 1);
   EXPECT_EQ(host.ticks.size(), 5u);
@@ -199,6 +225,85 @@ TEST_F(GameBaseTest, FramesDrawOnlyWhenSomethingChanged) {
   host.dirty = true;
   m_game->frame();
   EXPECT_EQ(host.draws, 2);
+}
+
+TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
+  m_game->set_windowed(false);
+  m_game->set_fullscreen(0);
+  ASSERT_TRUE(m_game->has_display());
+  TestEdit edit;
+  m_game->set_native_edit(&edit, true);
+  EXPECT_FALSE(m_game->has_display());
+  TextField* field = m_game->window().text_field();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->rect(), (FieldRect{20, 40, 120, 24}));
+  EXPECT_EQ(field->text(), u"Anna");
+  EXPECT_EQ(field->caret(), 4u);
+  // Typing goes into the field and comes back to the box.
+  post(msg::Char, u'!', 1);
+  pump();
+  EXPECT_EQ(edit.text, u"Anna!");
+  EXPECT_EQ(edit.changes, 1);
+  EXPECT_TRUE(host.chars.empty());
+  // The box moved and its text changed: the field follows.
+  edit.place = EditPlace{20, 80, 120, 24};
+  edit.text = u"Bea";
+  m_game->set_native_edit(&edit, true);
+  EXPECT_EQ(field->rect(), (FieldRect{20, 80, 120, 24}));
+  EXPECT_EQ(field->text(), u"Bea");
+  // Frames now come from the window timer, drawn through the window with
+  // the field over the picture.
+  m_game->handle(Message(msg::Timer, GameBase::kFrameTimer));
+  pump();
+  int w = 0, h = 0;
+  const auto frame = m_game->window().last_frame(w, h);
+  ASSERT_EQ(frame.size(), size_t(240 * 320));
+  EXPECT_EQ(frame[0], 0x1234);                  // the host's picture
+  EXPECT_EQ(frame[size_t(81) * 240 + 21], 0xFFFF);  // the field's background
+  // Text entry ends: the field goes, the display comes back, and the input
+  // panel's state is remembered.
+  m_game->set_native_edit(nullptr, true);
+  EXPECT_EQ(m_game->window().text_field(), nullptr);
+  EXPECT_TRUE(m_game->has_display());
+  uint32_t sip = 7;
+  EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Quarn", u"SIPPreference", sip));
+  EXPECT_EQ(sip, 0u);
+  post(msg::Char, u'x', 1);
+  pump();
+  EXPECT_EQ(host.chars, u"x");
+}
+
+TEST_F(GameBaseTest, WhilePausedNoFrameIsDrawnUntilAKey) {
+  m_game->set_windowed(false);
+  m_game->set_fullscreen(0);
+  m_game->pause();
+  std::thread input([this] {
+    sleep_ms(150);
+    m_game->window().post(Message(msg::KeyDown, 40, 1));
+    sleep_ms(150);
+    m_game->quit(0);
+  });
+  EXPECT_EQ(m_game->message_loop(), 0);
+  input.join();
+  EXPECT_EQ(host.draws_at_key, 0);
+  EXPECT_EQ(host.draws, 1);
+  EXPECT_FALSE(m_game->paused());
+}
+
+TEST_F(GameBaseTest, ClientAreaFollowsTheMode) {
+  ScreenInfo r = m_game->client_area();
+  EXPECT_EQ(r.client_width, 240);
+  EXPECT_EQ(r.client_height, 320);
+  m_game->set_windowed(false);
+  m_game->set_fullscreen(0);
+  dynamic_cast<ResizableWindow&>(m_game->window()).resize_screen(320, 240);
+  pump();
+  r = m_game->client_area();
+  EXPECT_EQ(host.resolution_changes, 1);
+  m_game->frame();  // the display takes the new size
+  r = m_game->client_area();
+  EXPECT_EQ(r.width, 320);
+  EXPECT_EQ(r.height, 240);
 }
 
 // A second start of the real program hands its command line over and ends.
