@@ -9,6 +9,7 @@
 // to it stay valid; a failed one leaves the skin in use untouched. The
 // language table lives here too but is never touched by loading a skin.
 
+#include "foundation/screen_info.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class Properties {
   // picture coordinate and the font sizes, 384 and more quadruple them.
   // True when the new skin is in use. Writes the load's trace to the log.
   bool load_skin(const std::u16string& path, int32_t dots_per_inch);
+  bool load_skin(const std::u16string& path, const ScreenInfo& screen) {
+    return load_skin(path, screen.dpi);
+  }
 
   // The path of the last successful load, as it was given.
   const std::u16string& path() const { return m_path; }
