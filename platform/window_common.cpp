@@ -15,6 +15,44 @@ std::vector<uint16_t> WindowCommon::last_frame(int& width, int& height) const {
   return m_frame;
 }
 
+bool WindowCommon::create(const std::u16string& class_name, const std::u16string& title) {
+  show_window(title);
+  listen(class_name);
+  m_exists = true;
+  return true;
+}
+
+void WindowCommon::destroy() {
+  if (!m_exists) return;
+  m_exists = false;
+  stop_listening();
+  hide_window();
+  post(Message(msg::Destroy));
+}
+
+void WindowCommon::capture_pen() {
+  m_captured = true;
+  set_host_capture(true);
+}
+
+void WindowCommon::release_pen() {
+  if (!m_captured) return;
+  capture_lost();
+}
+
+void WindowCommon::capture_lost() {
+  m_captured = false;
+  set_host_capture(false);
+  post(Message(msg::CaptureChanged));
+}
+
+void WindowCommon::invalidate() {
+  if (!m_paint_pending) {
+    m_paint_pending = true;
+    post(Message(msg::Paint));
+  }
+}
+
 void WindowCommon::listen(const std::u16string& class_name) {
   m_server = start_instance_server(class_name, [this](uint32_t tag, std::u16string data) {
     Message m;

@@ -16,6 +16,12 @@ namespace teldora {
 
 class WindowCommon : public Window {
  public:
+  bool create(const std::u16string& class_name, const std::u16string& title) override;
+  bool exists() const override { return m_exists; }
+  void destroy() override;
+  void capture_pen() override;
+  void release_pen() override;
+  void invalidate() override;
   void post(Message message) override { m_queue.post(std::move(message)); }
   void set_timer(uint32_t id, uint32_t period_ms) override { m_queue.set_timer(id, period_ms); }
   void kill_timer(uint32_t id) override { m_queue.kill_timer(id); }
@@ -30,6 +36,16 @@ class WindowCommon : public Window {
   TextField* text_field() override { return m_field.get(); }
 
  protected:
+  // The backend's part of showing and hiding the window, and of the pen
+  // capture.
+  virtual void show_window(const std::u16string&) {}
+  virtual void hide_window() {}
+  virtual void set_host_capture(bool) {}
+  // The pen capture ended without a release (the window lost its focus).
+  void capture_lost();
+  // Called by present(): the asked-for paint is done.
+  void painted() { m_paint_pending = false; }
+
   // Takes the next message for the application: input meant for the text
   // field is handed to it here and not returned.
   bool take(Message& out);
@@ -56,6 +72,9 @@ class WindowCommon : public Window {
   std::unique_ptr<TextField> m_field;
   std::vector<uint16_t> m_compose;
   bool m_field_pen = false;
+  bool m_exists = false;
+  bool m_captured = false;
+  bool m_paint_pending = false;
   bool m_shift = false;
   bool m_ctrl = false;
   mutable std::mutex m_frame_lock;

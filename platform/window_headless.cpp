@@ -30,38 +30,14 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
   explicit HeadlessWindow(ScreenMetrics screen) : m_screen(screen) {}
   ~HeadlessWindow() override { stop_listening(); }
 
-  bool create(const std::u16string& class_name, const std::u16string&) override {
-    listen(class_name);
-    m_exists = true;
-    return true;
-  }
-  bool exists() const override { return m_exists; }
-  void destroy() override {
-    if (!m_exists) return;
-    m_exists = false;
-    stop_listening();
-    post(Message{msg::Destroy});
-  }
   bool peek(Message& out) override { return take(out); }
   void wait(Message& out) override {
     while (!take_waiting(out, 1000)) {
     }
   }
   bool wait_for(Message& out, uint32_t ms) override { return take_waiting(out, ms); }
-  void capture_pen() override { m_captured = true; }
-  void release_pen() override {
-    if (!m_captured) return;
-    m_captured = false;
-    post(Message{msg::CaptureChanged});
-  }
-  void invalidate() override {
-    if (!m_paint_pending) {
-      m_paint_pending = true;
-      post(Message{msg::Paint});
-    }
-  }
   void present(const uint16_t* pixels, int pitch, int width, int height) override {
-    m_paint_pending = false;
+    painted();
     keep_frame(pixels, pitch, width, height);
   }
   ScreenMetrics screen() const override { return m_screen; }
@@ -90,9 +66,6 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
 
  private:
   ScreenMetrics m_screen;
-  bool m_exists = false;
-  bool m_captured = false;
-  bool m_paint_pending = false;
 };
 
 bool HeadlessDisplay::begin_scene(FrameBuffer& out) {

@@ -95,22 +95,13 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     SDL_Quit();
   }
 
-  bool create(const std::u16string& class_name, const std::u16string& title) override {
+  void show_window(const std::u16string& title) override {
     SDL_SetWindowTitle(m_window, to_utf8(title).c_str());
     SDL_ShowWindow(m_window);
     SDL_StartTextInput();
-    listen(class_name);
-    m_exists = true;
-    return true;
   }
-  bool exists() const override { return m_exists; }
-  void destroy() override {
-    if (!m_exists) return;
-    m_exists = false;
-    stop_listening();
-    SDL_HideWindow(m_window);
-    post(Message{msg::Destroy});
-  }
+  void hide_window() override { SDL_HideWindow(m_window); }
+  void set_host_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
   bool peek(Message& out) override {
     pump();
@@ -133,22 +124,6 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     }
   }
 
-  void capture_pen() override {
-    m_captured = true;
-    SDL_CaptureMouse(SDL_TRUE);
-  }
-  void release_pen() override {
-    if (!m_captured) return;
-    m_captured = false;
-    SDL_CaptureMouse(SDL_FALSE);
-    post(Message{msg::CaptureChanged});
-  }
-  void invalidate() override {
-    if (!m_paint_pending) {
-      m_paint_pending = true;
-      post(Message{msg::Paint});
-    }
-  }
   TextField& create_text_field(bool multiline) override {
     TextField& field = WindowCommon::create_text_field(multiline);
     field.read_clipboard = [] {
@@ -172,7 +147,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     }
   }
   void present(const uint16_t* pixels, int pitch, int width, int height) override {
-    m_paint_pending = false;
+    painted();
     if (!m_paint_texture || width != m_paint_width || height != m_paint_height) {
       if (m_paint_texture) SDL_DestroyTexture(m_paint_texture);
       m_paint_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565,
@@ -255,9 +230,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
             // A press the window loses its focus in is a capture taken away.
             if (m_pen_down) {
               m_pen_down = false;
-              m_captured = false;
-              SDL_CaptureMouse(SDL_FALSE);
-              post(Message{msg::CaptureChanged});
+              capture_lost();
             }
             post(Message{msg::Activate, 0});
             break;
@@ -322,10 +295,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
   int m_paint_width = 0;
   int m_paint_height = 0;
   uint32_t m_wake_event = 0;
-  bool m_exists = false;
-  bool m_captured = false;
   bool m_pen_down = false;
-  bool m_paint_pending = false;
 };
 
 bool SdlDisplay::begin_scene(FrameBuffer& out) {
