@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/active_scheduler.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
@@ -32,6 +33,7 @@ GameBase::GameBase(std::unique_ptr<Window> window, const std::u16string& name)
     : m_window(std::move(window)), m_class_name(window_class_name(name)), m_title(name) {
   if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   s_instance = this;
+  m_scheduler = std::make_unique<CActiveScheduler>(*m_window);
   reg_read_dword(kMakerKey, u"SIPPreference", m_sip_preference);
   log_timed(u" GameBase 0\n");
   log_timed(u" GameBase 1\n");
@@ -53,6 +55,7 @@ GameBase::~GameBase() {
   m_command_lines.clear();
   m_paint_bitmap.clear();
   m_display.reset();
+  m_scheduler.reset();
   m_window.reset();
   release_single_instance();
   s_instance = nullptr;
@@ -257,6 +260,8 @@ void GameBase::send_pen_up(uint32_t stamp) {
 }
 
 void GameBase::handle(const Message& m) {
+  // The scheduler's wake-ups and timer belong to it alone.
+  if (m_scheduler && m_scheduler->handle_message(m)) return;
   switch (m.id) {
     case msg::Destroy:
       quit(0);

@@ -18,6 +18,7 @@
 
 namespace teldora {
 
+class CActiveScheduler;
 class ScriptDriver;
 
 class GameBase {
@@ -88,6 +89,8 @@ class GameBase {
   static GameBase* s_instance;
 
   std::unique_ptr<Window> m_window;
+  // Made with the window and destroyed before it.
+  std::unique_ptr<CActiveScheduler> m_scheduler;
   std::u16string m_class_name;
   std::u16string m_title;
   GameHost* m_host = nullptr;

@@ -12,6 +12,8 @@
 
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "foundation/timer.h"
+#include "foundation/timer_listener.h"
 #include "platform/text_field.h"
 #include "shell/single_instance.h"
 #include "foundation/registry.h"
@@ -304,6 +306,25 @@ TEST_F(GameBaseTest, ClientAreaFollowsTheMode) {
   r = m_game->client_area();
   EXPECT_EQ(r.width, 320);
   EXPECT_EQ(r.height, 240);
+}
+
+TEST_F(GameBaseTest, TimersRunFromTheMessageLoop) {
+  struct QuitOnTimer : TimerListener {
+    GameBase* game = nullptr;
+    uint32_t fired_at = 0;
+    void on_timer(Timer&) override {
+      fired_at = tick_count();
+      game->quit(7);
+    }
+  } listener;
+  listener.game = m_game.get();
+  m_game->set_windowed(false);
+  m_game->set_fullscreen(0);
+  Timer timer(&listener);
+  const uint32_t start = tick_count();
+  timer.start(0.1);
+  EXPECT_EQ(m_game->message_loop(), 7);
+  EXPECT_GE(listener.fired_at - start, 95u);
 }
 
 // A second start of the real program hands its command line over and ends.
