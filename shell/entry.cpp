@@ -7,6 +7,8 @@
 
 #include "foundation/file.h"
 #include "foundation/log.h"
+#include "gfx/fill_op.h"
+#include "gfx/rect_ops.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/utf.h"
@@ -26,12 +28,8 @@ class BlankHost : public GameHost {
  public:
   void tick(double) override {}
   bool needs_redraw(bool) override { return m_dirty; }
-  void draw(const FrameBuffer& frame) override {
-    for (int y = 0; y < frame.height; ++y) {
-      uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(frame.pixels) +
-                                                  size_t(y) * frame.pitch);
-      std::fill(row, row + frame.width, uint16_t(0));
-    }
+  void draw(RenderSurface& target) override {
+    apply_rect(target, Point{0, 0}, target.size(), FillOp::with_pixel(0));
     m_dirty = false;
   }
   void on_resolution_changed() override { m_dirty = true; }

@@ -6,6 +6,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
+#include "gfx/bitmap16.h"
 #include "platform/clock.h"
 #include "platform/text_field.h"
 #include "shell/script_driver.h"
@@ -53,7 +54,7 @@ GameBase::~GameBase() {
   m_window->kill_timer(kFrameTimer);
   m_window->destroy_text_field();
   m_command_lines.clear();
-  m_paint_bitmap.clear();
+  m_paint_bitmap.reset();
   m_display.reset();
   m_scheduler.reset();
   m_window.reset();
@@ -79,10 +80,10 @@ ScreenInfo GameBase::device_screen() const {
 ScreenInfo GameBase::client_area() const {
   ScreenInfo r = m_device_screen;
   if (!m_windowed && !m_native_edit) {
-    r.width = r.client_width = m_display_width;
-    r.height = r.client_height = m_display_height;
+    r.width = r.client_width = m_display_params.width;
+    r.height = r.client_height = m_display_params.height;
     r.left = r.top = 0;
-    r.orientation = m_display_orientation;
+    r.orientation = m_display_params.orientation;
     return r;
   }
   // There is no menu bar, task bar or input panel whose room could be taken
@@ -115,10 +116,7 @@ void GameBase::resolution_changed() {
 }
 
 void GameBase::create_display() {
-  m_display = m_window->create_display();
-  // The display kit takes the screen's size.
-  m_display_width = m_device_screen.width;
-  m_display_height = m_device_screen.height;
+  m_display = ScreenDisplay::create(*m_window, m_display_params);
   m_drew_before = false;
 }
 
@@ -139,8 +137,8 @@ void GameBase::set_windowed(bool task_bar_shown) {
 }
 
 void GameBase::set_fullscreen(int orientation) {
-  if (orientation == m_display_orientation && !m_windowed && m_display) return;
-  m_display_orientation = orientation;
+  if (orientation == m_display_params.orientation && !m_windowed && m_display) return;
+  m_display_params.orientation = orientation;
   m_windowed = false;
   m_display.reset();
   if (m_native_edit) return;
@@ -240,11 +238,13 @@ void GameBase::frame() {
   if (!m_host) return;
   m_host->tick(dt);
   if (!m_display || !m_host->needs_redraw(m_drew_before)) return;
-  FrameBuffer buffer;
-  if (!m_display->begin_scene(buffer)) return;
-  m_display_width = buffer.width;
-  m_display_height = buffer.height;
-  m_host->draw(buffer);
+  if (!m_display->begin_scene()) return;
+  Bitmap16* buffer = m_display->back_buffer();
+  // The kit follows the screen's size; the client area follows the kit.
+  m_display_params.width = buffer->width();
+  m_display_params.height = buffer->height();
+  RenderSurface surface = RenderSurface::view(*buffer);
+  m_host->draw(surface);
   m_display->swap();
   m_drew_before = true;
 }
@@ -279,15 +279,13 @@ void GameBase::handle(const Message& m) {
       break;
     case msg::Paint: {
       const ScreenInfo r = client_area();
-      if (m_paint_bitmap.empty() || m_paint_width != r.client_width ||
-          m_paint_height != r.client_height) {
-        m_paint_width = std::max(1, r.client_width);
-        m_paint_height = std::max(1, r.client_height);
-        m_paint_bitmap.assign(size_t(m_paint_width) * size_t(m_paint_height), 0);
-      }
-      FrameBuffer buffer{m_paint_bitmap.data(), m_paint_width, m_paint_height, m_paint_width * 2};
-      if (m_host) m_host->draw(buffer);
-      m_window->paint(m_paint_bitmap.data(), buffer.pitch, buffer.width, buffer.height);
+      const int w = std::max(1, r.client_width), h = std::max(1, r.client_height);
+      if (!m_paint_bitmap || m_paint_bitmap->width() != w || m_paint_bitmap->height() != h)
+        m_paint_bitmap = create_bitmap(w, h);
+      if (!m_paint_bitmap) break;
+      RenderSurface surface = RenderSurface::view(*m_paint_bitmap);
+      if (m_host) m_host->draw(surface);
+      m_window->paint(m_paint_bitmap->pixels(), m_paint_bitmap->pitch(), w, h);
       break;
     }
     case msg::Close:

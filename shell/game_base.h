@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "foundation/screen_info.h"
+#include "gfx/screen_display.h"
 #include "platform/window.h"
 #include "shell/game_host.h"
 #include "shell/native_edit.h"
 
 namespace teldora {
 
+class Bitmap16;
 class CActiveScheduler;
+class ScreenDisplay;
 class ScriptDriver;
 
 class GameBase {
@@ -73,7 +76,7 @@ class GameBase {
   bool windowed() const { return m_windowed; }
   bool paused() const { return m_paused; }
   bool inactive() const { return m_inactive; }
-  int orientation() const { return m_display_orientation; }
+  int orientation() const { return m_display_params.orientation; }
 
   static constexpr uint32_t kFrameTimer = 1;
   static constexpr uint32_t kFramePeriodMs = 40;
@@ -96,7 +99,7 @@ class GameBase {
   GameHost* m_host = nullptr;
   ScriptDriver* m_script = nullptr;
   MessageHook* m_hook = nullptr;
-  std::unique_ptr<Display> m_display;
+  std::unique_ptr<ScreenDisplay> m_display;
   bool m_created = false;
   bool m_inactive = false;
   bool m_paused = false;
@@ -110,12 +113,8 @@ class GameBase {
   bool m_windowed = true;
   bool m_task_bar_shown = true;
   bool m_key_capture = true;
-  int m_display_width = 0;
-  int m_display_height = 0;
-  int m_display_orientation = 0;
-  std::vector<uint16_t> m_paint_bitmap;
-  int m_paint_width = 0;
-  int m_paint_height = 0;
+  DisplayParams m_display_params;
+  std::unique_ptr<Bitmap16> m_paint_bitmap;
   std::deque<std::u16string> m_command_lines;
   ScreenInfo m_device_screen;
 

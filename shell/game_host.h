@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/render_surface.h"
 #include "platform/window.h"
 
 namespace teldora {
@@ -33,8 +34,8 @@ class GameHost {
   // Whether the next frame must draw (include_previous: a frame was drawn
   // before and must be covered too).
   virtual bool needs_redraw(bool include_previous) = 0;
-  // Draws the whole frame into the buffer.
-  virtual void draw(const FrameBuffer& frame) = 0;
+  // Draws the whole frame into the target (the size of the client area).
+  virtual void draw(RenderSurface& target) = 0;
 
   // The whole frame must be drawn again (a mode switch lost it).
   virtual void redraw_all() {}

@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/instance.h"
 #include "foundation/timer.h"
+#include "gfx/fill_op.h"
+#include "gfx/rect_ops.h"
 #include "foundation/timer_listener.h"
 #include "platform/text_field.h"
 #include "shell/single_instance.h"
@@ -27,12 +29,9 @@ class RecordingHost : public GameHost {
  public:
   void tick(double dt) override { ticks.push_back(dt); }
   bool needs_redraw(bool) override { return dirty; }
-  void draw(const FrameBuffer& frame) override {
+  void draw(RenderSurface& target) override {
     ++draws;
-    for (int y = 0; y < frame.height; ++y)
-      for (int x = 0; x < frame.width; ++x)
-        reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(frame.pixels) + y * frame.pitch)[x] =
-            0x1234;
+    apply_rect(target, Point{0, 0}, target.size(), FillOp::with_pixel(0x1234));
     dirty = false;
   }
   bool on_app_key(const KeyInput& k) override {
