@@ -28,14 +28,14 @@ RefreshHint hint_of(bool RefreshHint::*flag) {
 
 }  // namespace
 
-DocumentSetup DocumentSetup::from_settings() {
+DocumentSetup DocumentSetup::from_settings(const std::u16string& folder_path, const std::u16string& call_log_path) {
   DocumentSetup setup;
-  std::u16string folder;
-  if (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty()) {
+  std::u16string folder = folder_path;
+  if (folder.empty() && (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty())) {
     folder = host::data_home() + u"/teldora/contacts";
   }
-  std::u16string call_log;
-  if (!reg_read_string(kTeldoraKey, u"CallLog", call_log) || call_log.empty()) {
+  std::u16string call_log = call_log_path;
+  if (call_log.empty() && (!reg_read_string(kTeldoraKey, u"CallLog", call_log) || call_log.empty())) {
     call_log = host::data_home() + u"/calls/records.db";
   }
   setup.folder = make_posix_contact_folder(folder);

@@ -41,8 +41,8 @@ struct DocumentSetup {
   // The contacts folder of the setting "ContactsFolder" (else
   // $XDG_DATA_HOME/teldora/contacts), the call log of the setting "CallLog"
   // (else $XDG_DATA_HOME/calls/records.db), favorites.dat in
-  // $XDG_DATA_HOME/teldora.
-  static DocumentSetup from_settings();
+  // $XDG_DATA_HOME/teldora. A folder or call log given here is taken instead.
+  static DocumentSetup from_settings(const std::u16string& folder = {}, const std::u16string& call_log = {});
 };
 
 inline constexpr char16_t kTeldoraKey[] = u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora";
