@@ -1,0 +1,433 @@
+#include "ui/element.h"
+
+#include <algorithm>
+
+#include "foundation/log.h"
+#include "gfx/alpha_op.h"
+#include "gfx/copy_op.h"
+#include "gfx/fill_op.h"
+#include "gfx/pixel.h"
+#include "gfx/properties.h"
+#include "gfx/rect_ops.h"
+#include "skin/skin_format.h"
+#include "skin/vocabulary.h"
+#include "ui/anchor.h"
+#include "ui/element_factory.h"
+#include "ui/element_observer.h"
+#include "ui/visibility_transition.h"
+
+namespace teldora {
+
+Element::Element() = default;
+
+Element::~Element() {
+  if (m_parent) {
+    const size_t index = m_parent->index_of(this);
+    if (index < m_parent->child_count()) m_parent->detach_child(this, index);
+  }
+  delete_children();
+}
+
+void Element::delete_children() {
+  // Each child is told it has no parent first, so it does not detach
+  // itself from a vector that is being emptied.
+  for (auto& child : m_children) {
+    child->m_parent = nullptr;
+    child.reset();
+  }
+  m_children.clear();
+  m_captured = nullptr;
+}
+
+// --- Slots ---
+
+void Element::detach_child(Element* child, size_t index) {
+  if (child == m_captured) m_captured = nullptr;
+  invalidate_measures_up();
+  if (index < m_children.size() && m_children[index].get() == child) {
+    m_children[index].release();  // the child is being destroyed by its owner
+    m_children.erase(m_children.begin() + static_cast<ptrdiff_t>(index));
+  }
+}
+
+void Element::add_child(std::unique_ptr<Element> child, size_t index, const Properties&,
+                        SkinNode, std::u16string_view) {
+  insert_child(std::move(child), index);
+}
+
+void Element::insert_child(std::unique_ptr<Element> child, size_t index) {
+  child->m_parent = this;
+  child->m_ancestors_enabled = m_enabled && m_ancestors_enabled;
+  child->m_ancestors_visible = m_visible && m_ancestors_visible;
+  index = std::min(index, m_children.size());
+  m_children.insert(m_children.begin() + static_cast<ptrdiff_t>(index), std::move(child));
+  // A pending element's ancestors are pending too, so nothing to tell them.
+  if (!m_layout_pending) invalidate_measures_up();
+}
+
+void Element::child_visibility_changed() {}
+
+void Element::dump(int32_t depth) const {
+  LogStream& out = log();
+  for (int32_t i = 0; i < depth; ++i) out << u"\t";
+  const Point cache = m_cache_surface.size();
+  out << u"{" << m_id << u"} position=" << m_x << u" " << m_y << u" size=" << m_w << u" " << m_h
+      << u" design_size=" << m_design_size.x << u" " << m_design_size.y << u" rs.size="
+      << cache.x << u" " << cache.y << u"\n";
+  for (const auto& child : m_children) child->dump(depth + 1);
+}
+
+void Element::set_text(std::u16string_view id, const std::u16string& text) {
+  for (const auto& child : m_children) child->set_text(id, text);
+}
+
+void Element::load(const Properties& skin, SkinNode node) {
+  static const std::u16string empty;
+  m_id = skin.get_string(node, u"id", empty);
+
+  m_anchor_x = parse_anchor(skin.get_string(node, u"anchor_x", empty)).value_or(AnchorBothSide);
+  m_anchor_y = parse_anchor(skin.get_string(node, u"anchor_y", empty)).value_or(AnchorBothSide);
+
+  // Nodes without any point keep the fields as they are (a reload of a
+  // root keeps what code gave it).
+  if (node.record_count(SkinTable::Points) > 0) {
+    m_border_min = skin.get_point(node, u"border_min", {});
+    m_design_size = skin.get_point(node, u"design_size", {});
+    m_border_max = skin.get_point(node, u"border_max", {});
+  }
+  if (node.record_count(SkinTable::Integers) > 0 || node.record_count(SkinTable::Fonts) > 0) {
+    m_cache = skin.get_int(node, u"cache", 0) != 0;
+    if (m_cache) set_cache(true, skin.get_int(node, u"cache_alpha", -1));
+  }
+
+  const size_t count = node.child_count();
+  m_children.reserve(m_children.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    const SkinNode child_node = node.child(i);
+    const std::u16string& type = skin.get_string(child_node, u"type", empty);
+    std::unique_ptr<Element> child = ElementFactory::create(type);
+    child->load(skin, child_node);
+    add_child(std::move(child), m_children.size(), skin, child_node, type);
+  }
+
+  const std::u16string& animation = skin.get_string(node, u"visibility_animation", empty);
+  if (!animation.empty()) m_transition = make_transition(animation);
+}
+
+void Element::enabled_state_changed(bool) {
+  propagate_enabled();
+  mark_dirty_up();
+}
+
+void Element::propagate_enabled() {
+  const bool mine = m_enabled && m_ancestors_enabled;
+  for (const auto& child : m_children) {
+    const bool before = child->m_enabled && child->m_ancestors_enabled;
+    child->m_ancestors_enabled = mine;
+    const bool after = child->m_enabled && mine;
+    if (before != after) child->enabled_state_changed(after);
+  }
+}
+
+void Element::visibility_state_changed(bool shown) {
+  propagate_visible();
+  mark_dirty_up();
+  if (!shown) {
+    m_cache_surface.recreate({0, 0});
+    if (Element* captured = m_captured) {
+      m_captured = nullptr;
+      captured->on_pen(PenEvent::cancel());
+    }
+  }
+}
+
+void Element::propagate_visible() {
+  const bool mine = m_visible && m_ancestors_visible;
+  for (const auto& child : m_children) {
+    const bool before = child->m_visible && child->m_ancestors_visible;
+    child->m_ancestors_visible = mine;
+    const bool after = child->m_visible && mine;
+    if (before != after) child->visibility_state_changed(after);
+  }
+}
+
+void Element::tick(double seconds) {
+  if (m_transition && m_transition->running()) {
+    m_transition->update(seconds);
+    mark_dirty_up();
+    return;
+  }
+  for (const auto& child : m_children) child->tick(seconds);
+}
+
+void Element::draw(RenderSurface& target, Point offset) {
+  for (const auto& child : m_children)
+    child->draw_element(target, offset + child->position() - position());
+}
+
+void Element::layout_children_x() {
+  for (const auto& child : m_children) {
+    const int32_t natural = child->natural_x().natural;
+    const int32_t bmin = child->m_border_min.x;
+    const int32_t bmax = child->m_border_max.x;
+    const int32_t size = anchor_size(child->m_anchor_x, bmin, natural, bmax, m_w);
+    const int32_t offset = anchor_pos(child->m_anchor_x, bmin, size, bmax, m_w);
+    child->set_horizontal(m_x + offset, size);
+  }
+}
+
+void Element::layout_children_y() {
+  for (const auto& child : m_children) {
+    const int32_t natural = child->natural_y().natural;
+    const int32_t bmin = child->m_border_min.y;
+    const int32_t bmax = child->m_border_max.y;
+    const int32_t size = anchor_size(child->m_anchor_y, bmin, natural, bmax, m_h);
+    const int32_t offset = anchor_pos(child->m_anchor_y, bmin, size, bmax, m_h);
+    child->set_vertical(m_y + offset, size);
+  }
+}
+
+void Element::measure_x(MeasurePair& pair) {
+  pair.natural = std::max(pair.natural, m_design_size.x);
+  pair.minimum = std::max(pair.minimum, m_design_size.x);
+  for (const auto& child : m_children) {
+    const MeasurePair c = child->natural_x();
+    const int32_t need =
+        anchor_need(child->m_anchor_x, child->m_border_min.x, c.natural, child->m_border_max.x);
+    pair.natural = std::max(pair.natural, need);
+    pair.minimum = std::max(pair.minimum, need - c.natural + c.minimum);
+  }
+}
+
+bool Element::spare_hook_14() { return false; }
+
+void Element::measure_y(MeasurePair& pair) {
+  pair.natural = std::max(pair.natural, m_design_size.y);
+  pair.minimum = std::max(pair.minimum, m_design_size.y);
+  for (const auto& child : m_children) {
+    const MeasurePair c = child->natural_y();
+    const int32_t need =
+        anchor_need(child->m_anchor_y, child->m_border_min.y, c.natural, child->m_border_max.y);
+    pair.natural = std::max(pair.natural, need);
+    pair.minimum = std::max(pair.minimum, need - c.natural + c.minimum);
+  }
+}
+
+bool Element::spare_hook_16() { return false; }
+
+bool Element::hit_test(Point point) const {
+  return m_x <= point.x && point.x < m_x + m_w && m_y <= point.y && point.y < m_y + m_h;
+}
+
+void Element::on_pen_move(const PenMoveEvent& event) {
+  if (m_captured) m_captured->on_pen_move(event);
+}
+
+bool Element::on_pen(const PenEvent& event) {
+  if (Element* captured = m_captured) {
+    if (!event.down || event.cancelled) m_captured = nullptr;
+    captured->on_pen(event);
+    return true;
+  }
+  for (size_t i = m_children.size(); i-- > 0;) {
+    Element* child = m_children[i].get();
+    if (!child->active() || !child->hit_test({event.x, event.y})) continue;
+    if (child->on_pen(event)) {
+      if (event.down) m_captured = child;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Element::spare_hook_20() { return false; }
+
+bool Element::on_key(const KeyEvent& event) {
+  for (const auto& child : m_children) {
+    if (child->m_visible && child->on_key(event)) return true;
+  }
+  return false;
+}
+
+bool Element::on_char(const std::u16string&) { return false; }
+
+// --- Visibility and enabling ---
+
+void Element::set_visible(bool visible) {
+  if (visible == m_visible) return;
+  const bool was_shown = shown();
+  m_visible = visible;
+  if (shown() != was_shown) visibility_state_changed(shown());
+  mark_dirty_up();
+  if (m_parent) m_parent->child_visibility_changed();
+}
+
+void Element::show(bool visible) {
+  if (visible == m_visible) return;
+  if (visible) set_visible(true);
+  if (m_transition) {
+    if (m_transition->running()) {
+      m_transition->reverse();
+    } else {
+      // Lay the tree out again so the snapshot has the final rectangle.
+      Element* top = root();
+      top->set_horizontal(top->m_x, top->m_w);
+      top->set_vertical(top->m_y, top->m_h);
+      if (m_cache_blit) m_transition->set_blit_op(m_cache_blit->clone());
+      render_cache();
+      m_transition->start(nullptr, visible ? 1 : -1, &m_cache_surface);
+    }
+  }
+  if (!visible) set_visible(false);
+}
+
+void Element::set_enabled(bool enabled) {
+  if (enabled == m_enabled) return;
+  const bool was_active = m_enabled && m_ancestors_enabled;
+  m_enabled = enabled;
+  const bool now_active = m_enabled && m_ancestors_enabled;
+  if (now_active != was_active) enabled_state_changed(now_active);
+  mark_dirty_up();
+}
+
+Element* Element::find_descendant(std::u16string_view id) const {
+  for (const auto& child : m_children) {
+    if (child->m_id == id) return child.get();
+  }
+  for (const auto& child : m_children) {
+    if (Element* found = child->find_descendant(id)) return found;
+  }
+  return nullptr;
+}
+
+bool Element::load_from_named_node(const Properties& skin, std::u16string_view name) {
+  const SkinNode node = skin.find_node(name);
+  if (!node) return false;
+  delete_children();
+  load(skin, node);
+  invalidate_measures_up();
+  return true;
+}
+
+// --- Layout ---
+
+void Element::set_horizontal(int32_t x, int32_t w) {
+  if (x == m_x && w == m_w && !m_layout_pending) return;
+  m_x = x;
+  m_w = w;
+  // A new width can change the natural height (wrapped text).
+  m_layout_pending = true;
+  m_cached_measure_y.natural = -1;
+  m_dirty = true;
+  if (m_observer) m_observer->horizontal_changed(*this);
+  layout_children_x();
+}
+
+void Element::set_vertical(int32_t y, int32_t h) {
+  if (y == m_y && h == m_h && !m_layout_pending) return;
+  m_y = y;
+  m_h = h;
+  m_layout_pending = false;
+  m_dirty = true;
+  if (m_observer) m_observer->vertical_changed(*this);
+  layout_children_y();
+}
+
+const MeasurePair& Element::natural_x() {
+  if (m_cached_measure_x.natural == -1) {
+    MeasurePair pair;
+    measure_x(pair);
+    m_cached_measure_x = pair;
+  }
+  return m_cached_measure_x;
+}
+
+const MeasurePair& Element::natural_y() {
+  if (m_cached_measure_y.natural == -1) {
+    MeasurePair pair;
+    measure_y(pair);
+    m_cached_measure_y = pair;
+  }
+  return m_cached_measure_y;
+}
+
+// --- Drawing ---
+
+void Element::draw_element(RenderSurface& target, Point offset) {
+  if (m_transition && m_transition->running()) {
+    m_transition->draw(target, offset);
+    return;
+  }
+  if (!m_visible) return;
+  if (m_cache) {
+    blit(render_cache(), target, offset, *m_cache_blit);
+  } else {
+    draw(target, offset);
+  }
+  m_dirty = false;
+}
+
+RenderSurface& Element::render_cache() {
+  if (m_cache && !m_dirty && m_cache_surface.size() == size()) return m_cache_surface;
+  m_cache_surface.recreate({m_w, m_h});
+  apply_rect(m_cache_surface, {0, 0}, {m_w, m_h}, FillOp::with_pixel(kColorKey));
+  draw(m_cache_surface, {0, 0});
+  return m_cache_surface;
+}
+
+void Element::mark_dirty_up() {
+  for (Element* e = this; e; e = e->m_parent) e->m_dirty = true;
+}
+
+void Element::invalidate_measures_up() {
+  for (Element* e = this; e; e = e->m_parent) {
+    e->m_cached_measure_x.natural = -1;
+    e->m_cached_measure_y.natural = -1;
+    e->m_layout_pending = true;
+  }
+}
+
+// --- Accessors ---
+
+Element* Element::root() {
+  Element* e = this;
+  while (e->m_parent) e = e->m_parent;
+  return e;
+}
+
+size_t Element::index_of(const Element* child) const {
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    if (m_children[i].get() == child) return i;
+  }
+  return m_children.size();
+}
+
+std::unique_ptr<Element> Element::detach() {
+  Element* parent = m_parent;
+  if (!parent) return nullptr;
+  const size_t index = parent->index_of(this);
+  if (index >= parent->child_count()) return nullptr;
+  // detach_child forgets the pointer; ownership passes to the caller.
+  parent->detach_child(this, index);
+  m_parent = nullptr;
+  return std::unique_ptr<Element>(this);
+}
+
+void Element::set_cache(bool cache, int32_t alpha) {
+  m_cache = cache;
+  if (!cache) {
+    m_cache_blit.reset();
+    return;
+  }
+  if (alpha == -1) {
+    m_cache_blit = std::make_unique<CopyOp>();
+  } else {
+    m_cache_blit = make_alpha_op(alpha);
+  }
+}
+
+void Element::set_transition(std::unique_ptr<VisibilityTransition> transition) {
+  m_transition = std::move(transition);
+}
+
+}  // namespace teldora
