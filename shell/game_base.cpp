@@ -117,7 +117,6 @@ void GameBase::resolution_changed() {
 
 void GameBase::create_display() {
   m_display = ScreenDisplay::create(*m_window, m_display_params);
-  m_drew_before = false;
 }
 
 void GameBase::set_key_capture(bool on) {
@@ -237,7 +236,7 @@ void GameBase::frame() {
   m_last_tick = now;
   if (!m_host) return;
   m_host->tick(dt);
-  if (!m_display || !m_host->needs_redraw(m_drew_before)) return;
+  if (!m_display || !m_host->needs_redraw(true)) return;
   if (!m_display->begin_scene()) return;
   Bitmap16* buffer = m_display->back_buffer();
   // The kit follows the screen's size; the client area follows the kit.
@@ -246,7 +245,6 @@ void GameBase::frame() {
   RenderSurface surface = RenderSurface::view(*buffer);
   m_host->draw(surface);
   m_display->swap();
-  m_drew_before = true;
 }
 
 void GameBase::send_pen_up(uint32_t stamp) {

@@ -15,7 +15,7 @@
 #include "gfx/screen_display.h"
 #include "platform/window.h"
 #include "shell/game_host.h"
-#include "shell/native_edit.h"
+#include "ui/native_edit_client.h"
 
 namespace teldora {
 
@@ -103,7 +103,6 @@ class GameBase {
   bool m_created = false;
   bool m_inactive = false;
   bool m_paused = false;
-  bool m_drew_before = false;
   int m_last_pen_x = kNoPen;
   int m_last_pen_y = kNoPen;
   uint32_t m_last_tick = 0;
