@@ -42,6 +42,10 @@ class MemoryCallLog : public CallLogSource {
   bool available = true;
 };
 
+// Writes a new database in GNOME Calls' schema holding the entries (any
+// order), replacing the file. For demo profiles and tests. False on failure.
+bool write_calls_database(const std::u16string& database_path, const std::vector<CallLogEntry>& entries);
+
 // The local time of a UTC time, with the time-zone rules in force at that
 // instant (so a summer call keeps its summer hour when shown in winter).
 int64_t call_time_to_local(int64_t utc);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include "platform/fs.h"
 #include "platform/utf.h"
 
@@ -59,7 +61,72 @@ class SqliteCallLog : public CallLogSource {
   std::u16string m_path;
 };
 
+std::string iso8601(int64_t filetime) {
+  const int64_t units = filetime - 11644473600LL * 10000000LL;
+  int64_t seconds = units / 10000000;
+  const int64_t micros = (units % 10000000) / 10;
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  // Civil date from days since 1970-01-01.
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = yoe + era * 400;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+  char text[128];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%06lldZ", (long long)y, (long long)m,
+                (long long)d, (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60),
+                (long long)micros);
+  return text;
+}
+
 }  // namespace
+
+bool write_calls_database(const std::u16string& database_path, const std::vector<CallLogEntry>& entries) {
+  const std::string host = fs::resolve(database_path);
+  std::remove(host.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool ok = sqlite3_exec(db,
+                         "CREATE TABLE 'calls' ('id' INTEGER PRIMARY KEY AUTOINCREMENT, 'target' TEXT, "
+                         "'inbound' INTEGER, 'start' BLOB, 'answered' BLOB, 'end' BLOB, 'protocol' TEXT);"
+                         "BEGIN;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* insert = nullptr;
+  ok = ok && sqlite3_prepare_v2(db,
+                                "INSERT INTO calls (target, inbound, start, answered, end, protocol) "
+                                "VALUES (?, ?, ?, ?, ?, 'tel')",
+                                -1, &insert, nullptr) == SQLITE_OK;
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    const CallLogEntry& e = entries[i];
+    const std::string number = to_utf8(e.number);
+    const std::string start = iso8601(e.start);
+    const std::string end = iso8601(e.end);
+    sqlite3_bind_text(insert, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 2, e.kind == 2 ? 0 : 1);
+    sqlite3_bind_text(insert, 3, start.c_str(), -1, SQLITE_TRANSIENT);
+    if (e.kind == 0) {
+      sqlite3_bind_null(insert, 4);
+    } else {
+      sqlite3_bind_text(insert, 4, start.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    sqlite3_bind_text(insert, 5, end.c_str(), -1, SQLITE_TRANSIENT);
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
 
 std::unique_ptr<CallLogSource> make_sqlite_call_log(const std::u16string& database_path) {
   return std::make_unique<SqliteCallLog>(database_path);
