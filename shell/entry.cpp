@@ -7,15 +7,18 @@
 
 #include "foundation/file.h"
 #include "foundation/log.h"
-#include "gfx/fill_op.h"
-#include "gfx/rect_ops.h"
+#include "gfx/properties.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/utf.h"
 #include "platform/window.h"
-#include "shell/game_base.h"
+#include "shell/application.h"
+#include "shell/language.h"
+#include "shell/language_text.h"
 #include "shell/script_driver.h"
 #include "shell/single_instance.h"
+#include "skin/node_exceptions.h"
+#include "ui/form.h"
 
 namespace teldora {
 
@@ -23,22 +26,17 @@ namespace {
 
 void log_timed(std::u16string_view text) { log() << tick_count() << text; }
 
-// Until screens exist the application shows its black background.
-class BlankHost : public GameHost {
- public:
-  void tick(double) override {}
-  bool needs_redraw(bool) override { return m_dirty; }
-  void draw(RenderSurface& target) override {
-    apply_rect(target, Point{0, 0}, target.size(), FillOp::with_pixel(0));
-    m_dirty = false;
-  }
-  void on_resolution_changed() override { m_dirty = true; }
-  void on_command_line(const std::u16string&) override {
-    if (GameBase* game = GameBase::instance()) game->window().bring_to_front();
-  }
+constexpr char16_t kNoLanguages[] =
+    u"No languages, please reinstall\n"
+    u"\u041d\u0435 \u043d\u0430\u0439\u0434\u0435\u043d\u044b \u044f\u0437\u044b\u043a\u043e\u0432"
+    u"\u044b\u0435 \u0444\u0430\u0439\u043b\u044b, \u043d\u0443\u0436\u043d\u0430 "
+    u"\u043f\u0435\u0440\u0435\u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\n";
 
- private:
-  bool m_dirty = true;
+// Until the splash screen and the main form exist, the splash skin's
+// "Splash" node is the program's screen.
+class SplashPicture : public Form {
+ public:
+  explicit SplashPicture(const Properties& skin) { build(skin, u"Splash"); }
 };
 
 struct Script {
@@ -86,6 +84,30 @@ std::unique_ptr<Window> make_window(bool scripted, std::string& error) {
   return make_sdl_window(wanted, error);
 }
 
+// The splash and the message loop (the splash skin is loaded).
+int run_splash(Application& app, Properties& splash_skin, Script& script, bool scripted) {
+  std::unique_ptr<SplashPicture> splash;
+  try {
+    splash = std::make_unique<SplashPicture>(splash_skin);
+  } catch (const NodeException& e) {
+    // A splash skin without its node shows nothing of its own; the program
+    // still runs with the application's background until closed.
+    log() << u"Splash: " << from_utf8(e.what()) << u"\n";
+  }
+  if (splash) app.push(splash.get(), true, true);
+  log_timed(u" start: 6\n");
+  std::unique_ptr<ScriptDriver> driver;
+  if (scripted) {
+    driver = std::make_unique<ScriptDriver>(app.game(), std::move(script.commands));
+    app.game().set_script(driver.get());
+  }
+  int exit_code = app.game().message_loop();
+  if (driver) exit_code = driver->exit_code();
+  app.game().set_script(nullptr);
+  if (splash) app.pop(splash.get(), false);
+  return exit_code;
+}
+
 }  // namespace
 
 int teldora_main(const std::u16string& command_line) {
@@ -111,21 +133,29 @@ int teldora_main(const std::u16string& command_line) {
     return 1;
   }
 
-  BlankHost blank;
   int exit_code = 0;
   {
-    GameBase game(std::move(window), kApplicationName);
-    game.set_host(&blank);
-    game.set_key_capture(false);
-    game.set_windowed(false);
-    game.set_fullscreen(game.device_screen().orientation);
-    std::unique_ptr<ScriptDriver> driver;
-    if (scripted) {
-      driver = std::make_unique<ScriptDriver>(game, std::move(script.commands));
-      game.set_script(driver.get());
+    Application app(kApplicationName, std::move(window));
+    app.set_key_capture(false);
+    app.set_windowed(false);
+    app.set_fullscreen(app.game().device_screen().orientation);
+    log_timed(u" start: 3\n");
+
+    Properties main_skin;
+    if (!load_language(main_skin.language(), kApplicationName)) {
+      app.game().window().message_box(kApplicationName, kNoLanguages);
+    } else {
+      log_timed(u" start: 5\n");
+      {
+        Properties splash_skin;
+        if (!splash_skin.load_skin(u"%app_path%/skins/bin/splash.skin", app.client_area())) {
+          app.game().window().message_box(kApplicationName, text(u"NoSkins"));
+        } else {
+          exit_code = run_splash(app, splash_skin, script, scripted);
+        }
+      }
+      release_language_table(&main_skin.language());
     }
-    exit_code = game.message_loop();
-    if (driver) exit_code = driver->exit_code();
   }
   return exit_code;
 }

@@ -16,6 +16,7 @@
 #include "gfx/fill_op.h"
 #include "gfx/rect_ops.h"
 #include "foundation/timer_listener.h"
+#include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "shell/single_instance.h"
 #include "foundation/registry.h"
@@ -84,6 +85,7 @@ class TestEdit : public NativeEditClient {
 class GameBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    set_settings_store(make_memory_settings_store());
     m_game = std::make_unique<GameBase>(make_headless_window(ScreenMetrics{240, 320, 96}),
                                         u"Teldora");
     m_game->set_host(&host);
