@@ -62,6 +62,7 @@ Document::~Document() {
   m_filtered.clear();
   m_sorted.clear();
   m_number_index.clear();
+  m_number_keys.clear();
   m_by_id.clear();
   m_contacts.clear();
   m_call_log.reset();
@@ -151,29 +152,11 @@ void Document::set_filter_string(const std::u16string& text) {
     if (matches(*entry)) found.push_back(entry);
   }
   log() << tick_count() << u" set_filter_string() - 3 = " << watch.seconds() << u"\n";
-  // Merge in place: the screens' list keeps the rows that stay.
-  size_t i = 0;
-  size_t j = 0;
-  while (true) {
-    if (j == found.size()) {
-      m_filtered.erase(m_filtered.begin() + std::ptrdiff_t(i), m_filtered.end());
-      break;
-    }
-    if (i == m_filtered.size()) {
-      m_filtered.insert(m_filtered.end(), found.begin() + std::ptrdiff_t(j), found.end());
-      break;
-    }
-    if (m_filtered[i] == found[j]) {
-      ++i;
-      ++j;
-    } else if (m_filtered.size() < found.size()) {
-      m_filtered.insert(m_filtered.begin() + std::ptrdiff_t(i), found[j]);
-      ++i;
-      ++j;
-    } else {
-      m_filtered.erase(m_filtered.begin() + std::ptrdiff_t(i));
-    }
-  }
+  // The old rows give way to the new list in the same vector (the screens
+  // keep reading it). A merge that inserts and erases rows one by one in
+  // the middle of the vector would end the same but cost a move of the
+  // vector's tail per changed row, which is quadratic for a big address book.
+  m_filtered.assign(found.begin(), found.end());
   log() << tick_count() << u" set_filter_string() - 4 = " << watch.seconds() << u"\n";
   RefreshHint hint = hint_of(&RefreshHint::is_filter_change);
   hint.filtered_index = int32_t(m_filtered.size());
@@ -197,14 +180,21 @@ size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const C
 
 void Document::add_numbers(ContactEntry* entry) {
   for (const ContactField& field : entry->contact.fields) {
-    if (field.kind == Mobile) m_number_index.emplace(number_key(field.value), NumberItem{entry, field.kind});
+    if (field.kind != Mobile) continue;
+    std::u16string key = number_key(field.value);
+    m_number_index.emplace(key, NumberItem{entry, field.kind});
+    m_number_keys[entry].push_back(std::move(key));
   }
 }
 
 void Document::remove_numbers(const ContactEntry* entry) {
-  for (auto it = m_number_index.begin(); it != m_number_index.end();) {
-    it = it->second.entry == entry ? m_number_index.erase(it) : std::next(it);
+  auto keys = m_number_keys.find(entry);
+  if (keys == m_number_keys.end()) return;
+  for (const std::u16string& key : keys->second) {
+    auto [first, last] = m_number_index.equal_range(key);
+    for (auto it = first; it != last;) it = it->second.entry == entry ? m_number_index.erase(it) : std::next(it);
   }
+  m_number_keys.erase(keys);
 }
 
 ContactEntry* Document::find_entry(uint32_t id) {

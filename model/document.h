@@ -133,6 +133,7 @@ class Document : public ContactStoreListener, public CallLogListener {
   int m_sorting = 1;
   std::vector<std::u16string> m_filter_words;
   std::multimap<std::u16string, NumberItem> m_number_index;  // equal keys in insertion order
+  std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
   std::unordered_map<uint32_t, ContactEntry*> m_by_id;
   std::u16string m_favorites_path;
 };

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,13 +100,12 @@ class MemoryContactFolder : public ContactFolder {
 
  private:
   struct File {
-    std::u16string name;
     std::string bytes;
     CardStamp stamp;
   };
   File* find(std::u16string_view name);
   void notify(std::u16string text);
-  std::vector<File> m_files;
+  std::map<std::u16string, File, std::less<>> m_files;
   std::function<void(Message)> m_post;
   uint64_t m_next_inode = 1;
   int64_t m_clock = 1;

@@ -13,8 +13,8 @@ bool is_card_name(std::u16string_view name) {
 }
 
 MemoryContactFolder::File* MemoryContactFolder::find(std::u16string_view name) {
-  auto it = std::find_if(m_files.begin(), m_files.end(), [name](const File& f) { return f.name == name; });
-  return it != m_files.end() ? &*it : nullptr;
+  auto it = m_files.find(name);
+  return it != m_files.end() ? &it->second : nullptr;
 }
 
 void MemoryContactFolder::notify(std::u16string text) {
@@ -27,8 +27,8 @@ void MemoryContactFolder::notify(std::u16string text) {
 
 std::vector<std::u16string> MemoryContactFolder::list() {
   std::vector<std::u16string> names;
-  for (const File& f : m_files) {
-    if (is_card_name(f.name)) names.push_back(f.name);
+  for (const auto& [name, file] : m_files) {
+    if (is_card_name(name)) names.push_back(name);
   }
   return names;
 }
@@ -74,11 +74,7 @@ std::u16string MemoryContactFolder::card_path(std::u16string_view name) const {
 }
 
 void MemoryContactFolder::put(std::u16string_view name, std::string_view bytes) {
-  File* f = find(name);
-  if (f == nullptr) {
-    m_files.push_back(File{std::u16string(name), {}, {}});
-    f = &m_files.back();
-  }
+  File* f = &m_files[std::u16string(name)];
   f->bytes = std::string(bytes);
   // Like a rename over the old file: a new inode and time every time.
   f->stamp = CardStamp{m_clock++, uint64_t(bytes.size()), m_next_inode++};
@@ -86,20 +82,17 @@ void MemoryContactFolder::put(std::u16string_view name, std::string_view bytes) 
 }
 
 void MemoryContactFolder::erase(std::u16string_view name) {
-  m_files.erase(std::remove_if(m_files.begin(), m_files.end(), [name](const File& f) { return f.name == name; }),
-                m_files.end());
+  auto it = m_files.find(name);
+  if (it != m_files.end()) m_files.erase(it);
   if (is_card_name(name)) notify(std::u16string(name));
 }
 
 void MemoryContactFolder::rename(std::u16string_view from, std::u16string_view to) {
   File* f = find(from);
   if (f == nullptr) return;
-  File moved = *f;
-  m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
-                               [&](const File& x) { return x.name == from || x.name == to; }),
-                m_files.end());
-  moved.name = std::u16string(to);
-  m_files.push_back(std::move(moved));
+  File moved = std::move(*f);
+  m_files.erase(m_files.find(from));
+  m_files[std::u16string(to)] = std::move(moved);
   notify(std::u16string(from) + u"/" + std::u16string(to));
 }
 
