@@ -26,9 +26,11 @@ class BoxScreen : public Element {
  public:
   BoxScreen(uint16_t color, Point box_min, Point box_max)
       : m_color(color), m_min(box_min), m_max(box_max) {}
+  // The box, or the whole element when the box has no size.
   void draw(RenderSurface& target, Point offset) override {
+    const Point max = m_max.x > 0 ? m_max : Point{w(), h()};
     apply_rect(target, Point{offset.x + m_min.x, offset.y + m_min.y},
-               Point{m_max.x - m_min.x, m_max.y - m_min.y}, FillOp::with_pixel(m_color));
+               Point{max.x - m_min.x, max.y - m_min.y}, FillOp::with_pixel(m_color));
   }
   bool on_key(const KeyEvent&) override {
     ++keys;
@@ -73,7 +75,7 @@ class ApplicationTest : public ::testing::Test {
   testing::TempEnv env;
   std::unique_ptr<Application> app;
   std::unique_ptr<RenderSurface> target;
-  BoxScreen full{kRed, {0, 0}, {240, 320}};
+  BoxScreen full{kRed, {0, 0}, {0, 0}};
   BoxScreen overlay{kBlue, {40, 40}, {200, 120}};
 };
 
@@ -153,6 +155,23 @@ TEST_F(ApplicationTest, InputGoesToTheTopScreenOnly) {
   EXPECT_EQ(overlay.pens, 1);
   EXPECT_EQ(full.keys, 0);
   EXPECT_EQ(full.pens, 0);
+}
+
+TEST_F(ApplicationTest, AResizedWindowLaysTheTopScreenOutAtTheNewSize) {
+  app->push(&full, false, false);
+  app->game().frame();
+  EXPECT_EQ(full.w(), 240);
+  dynamic_cast<ResizableWindow&>(app->game().window()).resize_screen(320, 240);
+  Message m;
+  while (app->game().window().peek(m)) app->game().handle(m);
+  app->game().frame();
+  EXPECT_EQ(full.w(), 320);
+  EXPECT_EQ(full.h(), 240);
+  int w = 0, h = 0;
+  const auto shown = app->game().window().last_frame(w, h);
+  EXPECT_EQ(w, 320);
+  ASSERT_EQ(shown.size(), size_t(320 * 240));
+  EXPECT_EQ(shown[size_t(239) * 320 + 319], kRed);
 }
 
 uint32_t g_now = 0;
