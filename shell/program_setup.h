@@ -1,0 +1,30 @@
+#pragma once
+// What the programs built on the shell (teldora, teldora-gallery) share:
+// reading the script named by TELDORA_SCRIPT, and making the window (the
+// headless one for scripts unless TELDORA_VIDEO=sdl, else the SDL window).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/script_driver.h"
+
+namespace teldora {
+
+class Window;
+
+struct Script {
+  bool wanted = false;  // TELDORA_SCRIPT is set
+  std::string path;
+  std::vector<ScriptDriver::Command> commands;
+};
+
+// Reads TELDORA_SCRIPT when set. False (after reporting on standard error)
+// when the script cannot be read or is malformed.
+bool load_script(Script& script);
+
+// The window for the program, or null with the reason printed and the way
+// to run headless named.
+std::unique_ptr<Window> make_program_window(bool scripted, const char* program);
+
+}  // namespace teldora
