@@ -133,6 +133,17 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
   pump();
   EXPECT_EQ(host.keys.size(), before);
   EXPECT_EQ(host.app_keys.back().code, 6);
+  // Hot keys always reach the screens: the listener is not asked. The
+  // virtual key is in the upper half of the key data; 0x1000 marks a release.
+  const size_t asked = host.app_keys.size();
+  post(msg::HotKey, 5, int64_t(0x72) << 16);
+  post(msg::HotKey, 5, (int64_t(0x72) << 16) | 0x1000);
+  pump();
+  EXPECT_EQ(host.app_keys.size(), asked);
+  ASSERT_EQ(host.keys.size(), before + 2);
+  EXPECT_EQ(host.keys[before].code, 58);
+  EXPECT_TRUE(host.keys[before].down);
+  EXPECT_FALSE(host.keys[before + 1].down);
 }
 
 TEST_F(GameBaseTest, CharactersBelowBlankAreDropped) {
