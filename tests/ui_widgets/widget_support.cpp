@@ -1,0 +1,100 @@
+#include "widget_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gfx/font_engine.h"
+#include "gfx/text/text_element.h"
+#include "platform/utf.h"
+#include "ui/button_element.h"
+#include "ui/clip_element.h"
+#include "ui/color_element.h"
+#include "ui/element_factory.h"
+#include "ui/image_element.h"
+#include "ui/multi_node_element.h"
+#include "ui/progress_element.h"
+#include "ui/table_element.h"
+
+namespace teldora::test {
+
+void register_test_types() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  set_font_rasterizer(make_headless_rasterizer());
+  struct Entry {
+    const char16_t* type;
+    ElementFactory::Constructor make;
+  };
+  const Entry entries[] = {
+      {u"node", make_element<Element>},
+      {u"text", make_element<TextElement>},
+      {u"color", make_element<ColorElement>},
+      {u"image", make_element<ImageElement>},
+      {u"htable", TableElement::make_horizontal},
+      {u"vtable", TableElement::make_vertical},
+      {u"button", make_element<ButtonElement>},
+      {u"multinode", make_element<MultiNodeElement>},
+      {u"progress", make_element<ProgressElement>},
+      {u"clip", make_element<ClipElement>},
+  };
+  for (const Entry& e : entries) {
+    if (!ElementFactory::is_registered(e.type)) ElementFactory::register_type(e.type, e.make);
+  }
+}
+
+const Properties& widget_skin() {
+  static Properties* skin = [] {
+    register_test_types();
+    auto* p = new Properties;
+    const bool loaded = p->load_skin(from_utf8(WIDGET_TEST_SKINS "/widgets.skin"), 96);
+    EXPECT_TRUE(loaded);
+    return p;
+  }();
+  return *skin;
+}
+
+void FakeServices::push(Element* screen, bool overlay, bool animate) {
+  pushes.push_back({screen, overlay, animate});
+  stack.push_back(screen);
+  lay_out(*screen);
+  screen->set_visible(true);
+  if (overlay) screen->show(true);
+}
+
+bool FakeServices::pop(Element* screen, bool) {
+  auto it = std::find(stack.begin(), stack.end(), screen);
+  if (it == stack.end()) return false;
+  stack.erase(it);
+  ++pops;
+  screen->set_visible(false);
+  return true;
+}
+
+void FakeServices::lay_out(Element& screen) {
+  ++lay_outs;
+  screen.set_horizontal(0, width);
+  screen.set_vertical(0, height);
+}
+
+ScreenInfo FakeServices::client_area() const {
+  ScreenInfo info;
+  info.width = width;
+  info.height = height;
+  info.client_width = width;
+  info.client_height = height;
+  return info;
+}
+
+void FakeServices::set_native_edit(NativeEditClient* edit, bool) {
+  m_edit = edit;
+  edit_calls.push_back(
+      {edit, edit ? edit->edit_place() : EditPlace{}, edit ? edit->edit_multiline() : false});
+}
+
+bool FakeServices::on_stack(const Element* screen) const {
+  return std::find(stack.begin(), stack.end(), screen) != stack.end();
+}
+
+}  // namespace teldora::test

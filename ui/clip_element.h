@@ -1,0 +1,17 @@
+#pragma once
+// ClipElement, type "clip": draws its children clipped to its own
+// rectangle (children placed past its edges are cut there).
+
+#include "ui/element.h"
+
+namespace teldora {
+
+class ClipElement : public Element {
+ public:
+  ClipElement();
+  ~ClipElement() override;
+
+  void draw(RenderSurface& target, Point offset) override;
+};
+
+}  // namespace teldora
