@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,19 @@ struct ProgramRun {
   std::string err;
 };
 
+// A program folder of the test's own: the program, its language files and a
+// splash skin that shows nothing, so that frames show the black background.
+std::string blank_program(const testing::TempEnv& env) {
+  namespace fsys = std::filesystem;
+  const fsys::path folder = env.path("program");
+  if (fsys::exists(folder / "teldora")) return (folder / "teldora").string();
+  fsys::create_directories(folder / "skins/bin");
+  fsys::copy_file(fsys::path(TELDORA_BIN_DIR) / "teldora", folder / "teldora");
+  fsys::copy_file(fsys::path(TELDORA_BIN_DIR) / "english.lng", folder / "english.lng");
+  fsys::copy_file(fsys::path(TELDORA_E2E_SKINS) / "blank.skin", folder / "skins/bin/splash.skin");
+  return (folder / "teldora").string();
+}
+
 // Runs the program with the environment as it is, collecting its stderr.
 ProgramRun run_teldora(const testing::TempEnv& env, const std::vector<std::string>& args = {}) {
   const std::string err_path = env.path("stderr.txt").string();
@@ -29,7 +43,7 @@ ProgramRun run_teldora(const testing::TempEnv& env, const std::vector<std::strin
   if (child == 0) {
     FILE* err = std::fopen(err_path.c_str(), "w");
     if (err) dup2(fileno(err), 2);
-    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
+    std::string program = blank_program(env);
     std::vector<std::string> copies = args;
     std::vector<char*> argv{program.data()};
     for (auto& a : copies) argv.push_back(a.data());
@@ -137,9 +151,9 @@ TEST(Program, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
   const std::string shot = env.path("after.png").string();
   // The first instance runs until the second has come and gone.
   env.set("TELDORA_SCRIPT", write_script(env, "wait 1500\nshot " + shot + "\n"));
+  const std::string program = blank_program(env);
   pid_t first = fork();
   if (first == 0) {
-    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
     execl(program.c_str(), program.c_str(), nullptr);
     _exit(127);
   }
