@@ -120,7 +120,29 @@ void Document::load() {
 void Document::set_sorting(int order) {
   m_sorting = order;
   auto before = [order](const ContactEntry* a, const ContactEntry* b) { return sorts_before(order, *a, *b); };
-  std::sort(m_sorted.begin(), m_sorted.end(), before);
+  {
+    // The first four units of each entry's first key travel with it in one
+    // contiguous vector, so most comparisons of a big sort touch no entry
+    // at all; equal prefixes fall back to the full comparator. The order is
+    // exactly the comparator's.
+    struct Item {
+      uint64_t prefix;
+      ContactEntry* entry;
+    };
+    std::vector<Item> items;
+    items.reserve(m_sorted.size());
+    for (ContactEntry* entry : m_sorted) {
+      const std::u16string& key = order_key(order, *entry);
+      uint64_t prefix = 0;
+      for (size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < key.size() ? uint64_t(key[i]) : 0);
+      items.push_back({prefix, entry});
+    }
+    std::sort(items.begin(), items.end(), [order](const Item& a, const Item& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return sorts_before(order, *a.entry, *b.entry);
+    });
+    for (size_t i = 0; i < items.size(); ++i) m_sorted[i] = items[i].entry;
+  }
   std::sort(m_favorites.begin(), m_favorites.end(), before);
   m_filtered.clear();
   for (ContactEntry* entry : m_sorted) {
