@@ -100,7 +100,9 @@ int usage() {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) return usage();
+  // The folder comes first; anything that looks like an option there (say
+  // --help) is not taken for a folder name.
+  if (argc < 2 || argv[1][0] == '-') return usage();
   std::string folder = argv[1];
   int contacts = 200;
   int calls = 60;
