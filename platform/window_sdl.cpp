@@ -98,7 +98,9 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
   void show_window(const std::u16string& title) override {
     SDL_SetWindowTitle(m_window, to_utf8(title).c_str());
     SDL_ShowWindow(m_window);
-    SDL_StartTextInput();
+    // Text input (and with it a phone's on-screen keyboard) is on only
+    // while a text field shows.
+    SDL_StopTextInput();
   }
   void hide_window() override { SDL_HideWindow(m_window); }
   void set_host_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
@@ -124,8 +126,13 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     }
   }
 
+  void destroy_text_field() override {
+    WindowCommon::destroy_text_field();
+    SDL_StopTextInput();
+  }
   TextField& create_text_field(bool multiline) override {
     TextField& field = WindowCommon::create_text_field(multiline);
+    SDL_StartTextInput();
     field.read_clipboard = [] {
       char* text = SDL_GetClipboardText();
       std::u16string result = text ? from_utf8(text) : std::u16string();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_field.h"
 #include "platform/window.h"
 
 namespace teldora {
@@ -76,6 +77,7 @@ TEST_F(SdlWindowTest, InjectedClickAndKeysArrive) {
   FrameBuffer fb;
   ASSERT_TRUE(display->begin_scene(fb));
   display->swap();
+  m_window->create_text_field(false).set_rect(FieldRect{150, 150, 80, 20});
   Message m;
   m_window->wait_for(m, 200);  // let the window map
   const std::string find = "xdotool search --sync --name '^TeldoraSdlTest$' | head -n 1";
@@ -95,8 +97,11 @@ TEST_F(SdlWindowTest, InjectedClickAndKeysArrive) {
   EXPECT_EQ(m.wparam, 13u);
   ASSERT_TRUE(wait_for_id(msg::KeyUp, m));
   EXPECT_EQ(m.wparam, 13u);
-  ASSERT_TRUE(wait_for_id(msg::Char, m));
-  EXPECT_EQ(m.wparam, uint64_t(u'a'));
+  // Typed text goes into the text field while one shows, and its change
+  // is reported.
+  ASSERT_TRUE(wait_for_id(msg::Command, m));
+  EXPECT_EQ(m.wparam >> 16, TextField::kTextChanged);
+  EXPECT_EQ(m_window->text_field()->text(), u"a");
 }
 
 TEST_F(SdlWindowTest, ClosingTheWindowAsksToClose) {
