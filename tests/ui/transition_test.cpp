@@ -42,7 +42,10 @@ TEST(TransitionTest, NamesMakeTheirKinds) {
     EXPECT_EQ(t->speed(), c.speed);
     EXPECT_FALSE(t->running());
     auto copy = t->clone();
-    EXPECT_EQ(typeid(*copy), typeid(*t));
+    const VisibilityTransition& original = *t;
+    const VisibilityTransition& cloned = *copy;
+    EXPECT_EQ(typeid(cloned), typeid(original));
+    EXPECT_EQ(cloned.speed(), c.speed);
   }
   EXPECT_EQ(make_transition(u"spin"), nullptr);
   EXPECT_EQ(make_transition(u"Scale"), nullptr);
