@@ -16,6 +16,7 @@
 #include "gfx/font_rep.h"
 #include "gfx/point.h"
 #include "gfx/rgba.h"
+#include "skin/vocabulary.h"
 
 namespace teldora {
 
@@ -44,8 +45,7 @@ struct TextLine {
 std::vector<TextLine> break_lines(std::u16string_view text, int32_t width,
                                   const std::vector<int32_t>& extents, int32_t first_line_extra);
 
-enum HAlign { HAlignLeft = 0, HAlignCenter = 1, HAlignRight = 2, HAlignJustify = 3 };
-enum VAlign { VAlignTop = 0, VAlignCenter = 1, VAlignBottom = 2 };
+// The alignment numbers are the skin vocabulary's (HAlign, VAlign).
 
 // Draws text in one line into the box (position, size) of target in color,
 // aligned by halign (justify draws as left) and valign, shortened with "..."

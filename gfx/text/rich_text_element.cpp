@@ -4,7 +4,7 @@
 
 #include "gfx/clip_scope.h"
 #include "gfx/properties.h"
-#include "gfx/text/alignment_words.h"
+#include "skin/vocabulary.h"
 #include "gfx/text/text_element.h"
 #include "gfx/text_drawing.h"
 
@@ -48,8 +48,8 @@ void RichTextElement::load(const Properties& skin, SkinNode node) {
   m_wrap = skin.get_int(node, u"wrap", 0) != 0;
   m_font = skin.get_font(node, u"font", empty_font());
   m_color = skin.get_color(node, u"color", Rgba{0, 0, 0, 255});
-  m_halign = halign_from_word(skin.get_string(node, u"halign", empty));
-  m_valign = valign_from_word(skin.get_string(node, u"valign", empty));
+  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlignCenter);
+  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlignCenter);
   const std::u16string& text = skin.get_string(node, u"text", empty);
   if (!text.empty()) add_text(skin.language().value(text), m_font, m_color);
 }

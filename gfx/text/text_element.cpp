@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gfx/properties.h"
-#include "gfx/text/alignment_words.h"
+#include "skin/vocabulary.h"
 
 namespace teldora {
 
@@ -26,8 +26,8 @@ void TextElement::load(const Properties& skin, SkinNode node) {
   m_wrap = skin.get_int(node, u"wrap", 0) != 0;
   m_ellipsis = skin.get_int(node, u"ellipsis", 0) != 0;
   m_color = skin.get_color(node, u"color", Rgba{0, 0, 0, 255});
-  m_halign = halign_from_word(skin.get_string(node, u"halign", empty));
-  m_valign = valign_from_word(skin.get_string(node, u"valign", empty));
+  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlignCenter);
+  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlignCenter);
   m_measured = {-1, -1};
   m_lines.clear();
 }
