@@ -12,6 +12,7 @@
 #include "ui/color_element.h"
 #include "ui/element_factory.h"
 #include "ui/image_element.h"
+#include "ui/list_element.h"
 #include "ui/multi_node_element.h"
 #include "ui/progress_element.h"
 #include "ui/table_element.h"
@@ -38,6 +39,7 @@ void register_test_types() {
       {u"multinode", make_element<MultiNodeElement>},
       {u"progress", make_element<ProgressElement>},
       {u"clip", make_element<ClipElement>},
+      {u"vlist", make_element<ListElement>},
   };
   for (const Entry& e : entries) {
     if (!ElementFactory::is_registered(e.type)) ElementFactory::register_type(e.type, e.make);
