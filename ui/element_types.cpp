@@ -5,21 +5,33 @@
 #include "gfx/text/rich_text_element.h"
 #include "gfx/text/text_element.h"
 #include "ui/button_element.h"
+#include "ui/clip_element.h"
+#include "ui/color_element.h"
 #include "ui/element.h"
 #include "ui/image_element.h"
+#include "ui/list_element.h"
+#include "ui/multi_node_element.h"
+#include "ui/progress_element.h"
+#include "ui/table_element.h"
 
 namespace teldora {
 namespace {
 
-// In registration order. Still to come, at these places: "color" after
-// "richtext"; "htable", "vtable", "multinode", "progress", "clip", "vlist",
-// "edit", "label_edit" after "button".
+// In registration order. Still to come, at these places: "edit" after
+// "image", "label_edit" after "progress".
 const std::array kTypes = {
     ElementType{u"node", &make_element<Element>},
     ElementType{u"text", &make_element<TextElement>},
-    ElementType{u"richtext", &make_element<RichTextElement>},
+    ElementType{u"color", &make_element<ColorElement>},
     ElementType{u"image", &make_element<ImageElement>},
+    ElementType{u"htable", &TableElement::make_horizontal},
+    ElementType{u"vtable", &TableElement::make_vertical},
     ElementType{u"button", &make_element<ButtonElement>},
+    ElementType{u"vlist", &make_element<ListElement>},
+    ElementType{u"multinode", &make_element<MultiNodeElement>},
+    ElementType{u"progress", &make_element<ProgressElement>},
+    ElementType{u"clip", &make_element<ClipElement>},
+    ElementType{u"richtext", &make_element<RichTextElement>},
 };
 
 }  // namespace
