@@ -55,7 +55,7 @@ TEST_F(UiTest, GalleryFitsItsScreens) {
     }
     // Every kind of this tree is there.
     for (const char16_t* id : {u"fill_0", u"nine_large", u"text_left", u"text_bottom", u"wrapped",
-                               u"cut", u"grown", u"rich", u"call", u"show_flip"})
+                               u"cut", u"grown", u"rich", u"call", u"show:anim_flip", u"anim_flip"})
       EXPECT_TRUE(root.find_descendant(id)) << std::u16string(id).size();
   }
 }
