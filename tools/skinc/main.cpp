@@ -16,6 +16,7 @@
 
 #include "skin/skin_check.h"
 #include "skin/skin_file.h"
+#include "tools/skin-render/render_command.h"
 #include "tools/skinc/picture_converter.h"
 #include "tools/skinc/skin_dumper.h"
 #include "tools/skinc/skin_source.h"
@@ -48,7 +49,8 @@ int usage() {
   std::cerr << "usage: teldora-skin compile SOURCE OUT.skin\n"
                "       teldora-skin dump FILE.skin\n"
                "       teldora-skin check FILE.skin\n"
-               "       teldora-skin picture [--plain] IN.png OUT.bmp\n";
+               "       teldora-skin picture [--plain] IN.png OUT.bmp\n"
+               "       teldora-skin render FILE.skin NODE WxH@DPI OUT.png\n";
   return 2;
 }
 
@@ -107,5 +109,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "check") return check(args[1]);
   if (args.size() == 3 && args[0] == "picture") return picture(false, args[1], args[2]);
   if (args.size() == 4 && args[0] == "picture" && args[1] == "--plain") return picture(true, args[2], args[3]);
+  if (args.size() == 5 && args[0] == "render")
+    return teldora::render_command(args[1], args[2], args[3], args[4]);
   return usage();
 }

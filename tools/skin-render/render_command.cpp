@@ -1,4 +1,4 @@
-// teldora-skin-render FILE.skin NODE WxH@DPI OUT.png
+// teldora-skin render FILE.skin NODE WxH@DPI OUT.png
 //
 // Renders the top-level node NODE of a skin as the program would show it on
 // a screen of W × H pixels at DPI dots per inch (the skin's scale follows
@@ -13,15 +13,16 @@
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "skin/node_exceptions.h"
+#include "tools/skin-render/render_command.h"
 #include "tools/skin-render/skin_render.h"
 #include "ui/element_types.h"
 
-int main(int argc, char** argv) {
-  using namespace teldora;
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: teldora-skin-render FILE.skin NODE WxH@DPI OUT.png\n");
-    return 1;
-  }
+namespace teldora {
+
+int render_command(const std::string& skin_path, const std::string& node,
+                   const std::string& screen_text, const std::string& out_path) {
+  const char* argv[5] = {"render", skin_path.c_str(), node.c_str(), screen_text.c_str(),
+                         out_path.c_str()};
   ScreenSpec screen;
   if (!parse_screen_spec(argv[3], screen)) {
     std::fprintf(stderr, "%s: not a screen size WxH@DPI\n", argv[3]);
@@ -48,3 +49,5 @@ int main(int argc, char** argv) {
   unregister_element_types();
   return 0;
 }
+
+}  // namespace teldora
