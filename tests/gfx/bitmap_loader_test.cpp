@@ -9,7 +9,7 @@
 #include "gfx/byte_source.h"
 #include "platform/fs.h"
 #include "platform/utf.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace teldora {
 namespace {

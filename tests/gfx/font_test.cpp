@@ -7,7 +7,7 @@
 #include "gfx/font_rep.h"
 #include "gfx/font_spec.h"
 #include "gfx/text_drawing.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace teldora {
 namespace {

@@ -8,7 +8,7 @@
 #include "gfx/font_engine.h"
 #include "gfx/properties.h"
 #include "gfx/skin_listener.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/utf.h"
 
 namespace teldora {

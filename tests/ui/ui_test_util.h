@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/log_capture.h"
 #include "foundation/file.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -137,33 +138,5 @@ inline void layout(Element& root, Point size) {
   root.set_vertical(0, size.y);
 }
 
-// Reads what the diagnostic log received while a capture lived (the log is
-// switched on through an in-memory settings store).
-class LogCapture {
- public:
-  LogCapture() {
-    static const bool switched_on = [] {
-      set_settings_store(make_memory_settings_store());
-      reg_write_dword(kMakerKey, u"Log", 1);
-      log();
-      return true;
-    }();
-    (void)switched_on;
-    log().flush();
-    m_start = current().size();
-  }
-  std::u16string text() const {
-    log().flush();
-    std::u16string all = current();
-    return all.size() >= m_start ? all.substr(m_start) : all;
-  }
-
- private:
-  static std::u16string current() {
-    File file(u"/Temp/" + app_name() + u".txt", File::Read);
-    return read_text(file);
-  }
-  size_t m_start = 0;
-};
 
 }  // namespace teldora::test
