@@ -46,7 +46,7 @@ void register_test_types() {
   }
 }
 
-const Properties& widget_skin() {
+Properties& widget_skin() {
   static Properties* skin = [] {
     register_test_types();
     auto* p = new Properties;

@@ -19,7 +19,7 @@ namespace teldora::test {
 void register_test_types();
 
 // The compiled test skin (loaded once, at 96 dpi).
-const Properties& widget_skin();
+Properties& widget_skin();
 
 // An element whose measures are fixed numbers.
 class FixedElement : public Element {
