@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -39,22 +40,8 @@ std::string blank_program(const testing::TempEnv& env) {
 // Runs the program with the environment as it is, collecting its stderr.
 ProgramRun run_teldora(const testing::TempEnv& env, const std::vector<std::string>& args = {}) {
   const std::string err_path = env.path("stderr.txt").string();
-  pid_t child = fork();
-  if (child == 0) {
-    FILE* err = std::fopen(err_path.c_str(), "w");
-    if (err) dup2(fileno(err), 2);
-    std::string program = blank_program(env);
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv{program.data()};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
   ProgramRun r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.exit_code = testing::run_program(blank_program(env), args, err_path);
   std::ifstream in(err_path);
   std::stringstream s;
   s << in.rdbuf();
@@ -152,19 +139,12 @@ TEST(Program, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
   // The first instance runs until the second has come and gone.
   env.set("TELDORA_SCRIPT", write_script(env, "wait 1500\nshot " + shot + "\n"));
   const std::string program = blank_program(env);
-  pid_t first = fork();
-  if (first == 0) {
-    execl(program.c_str(), program.c_str(), nullptr);
-    _exit(127);
-  }
+  const pid_t first = testing::start_program(program, {});
   usleep(500 * 1000);
   env.unset("TELDORA_SCRIPT");
   const ProgramRun second = run_teldora(env, {"recents"});
   EXPECT_EQ(second.exit_code, 0) << second.err;
-  int status = 0;
-  waitpid(first, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::wait_program(first), 0);
   Png png;
   EXPECT_TRUE(read_png(shot, png));
 }

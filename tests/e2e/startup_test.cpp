@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -54,18 +55,8 @@ class StartupTest : public ::testing::Test {
   }
   Started start() {
     const std::string err_path = env.path("stderr.txt").string();
-    pid_t child = fork();
-    if (child == 0) {
-      FILE* err = std::fopen(err_path.c_str(), "w");
-      if (err) dup2(fileno(err), 2);
-      const std::string exe = (program / "teldora").string();
-      execl(exe.c_str(), exe.c_str(), nullptr);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
     Started s;
-    s.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    s.exit_code = testing::run_program((program / "teldora").string(), {}, err_path);
     s.err = slurp(err_path);
     // The log is UTF-16LE with a byte-order mark; its lines here are ASCII.
     const std::string raw = slurp(env.path("tmp/teldora.txt").string());

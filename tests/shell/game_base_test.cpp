@@ -21,6 +21,7 @@
 #include "shell/single_instance.h"
 #include "foundation/registry.h"
 #include <thread>
+#include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -341,20 +342,7 @@ TEST_F(GameBaseTest, TimersRunFromTheMessageLoop) {
 
 // A second start of the real program hands its command line over and ends.
 int start_second(const std::vector<std::string>& args) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    std::string program = std::string(TELDORA_BIN_DIR) + "/teldora";
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::run_program(std::string(TELDORA_BIN_DIR) + "/teldora", args);
 }
 
 TEST_F(GameBaseTest, SecondStartsHandOverTheirCommandLines) {
