@@ -7,8 +7,10 @@
 #include "ui/button_element.h"
 #include "ui/clip_element.h"
 #include "ui/color_element.h"
+#include "ui/edit_element.h"
 #include "ui/element.h"
 #include "ui/image_element.h"
+#include "ui/label_edit_element.h"
 #include "ui/list_element.h"
 #include "ui/multi_node_element.h"
 #include "ui/progress_element.h"
@@ -17,19 +19,20 @@
 namespace teldora {
 namespace {
 
-// In registration order. Still to come, at these places: "edit" after
-// "image", "label_edit" after "progress".
+// In registration order.
 const std::array kTypes = {
     ElementType{u"node", &make_element<Element>},
     ElementType{u"text", &make_element<TextElement>},
     ElementType{u"color", &make_element<ColorElement>},
     ElementType{u"image", &make_element<ImageElement>},
+    ElementType{u"edit", &make_element<EditElement>},
     ElementType{u"htable", &TableElement::make_horizontal},
     ElementType{u"vtable", &TableElement::make_vertical},
     ElementType{u"button", &make_element<ButtonElement>},
     ElementType{u"vlist", &make_element<ListElement>},
     ElementType{u"multinode", &make_element<MultiNodeElement>},
     ElementType{u"progress", &make_element<ProgressElement>},
+    ElementType{u"label_edit", &make_element<LabelEditElement>},
     ElementType{u"clip", &make_element<ClipElement>},
     ElementType{u"richtext", &make_element<RichTextElement>},
 };

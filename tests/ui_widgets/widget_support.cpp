@@ -11,7 +11,9 @@
 #include "ui/clip_element.h"
 #include "ui/color_element.h"
 #include "ui/element_factory.h"
+#include "ui/edit_element.h"
 #include "ui/image_element.h"
+#include "ui/label_edit_element.h"
 #include "ui/list_element.h"
 #include "ui/multi_node_element.h"
 #include "ui/progress_element.h"
@@ -40,6 +42,8 @@ void register_test_types() {
       {u"progress", make_element<ProgressElement>},
       {u"clip", make_element<ClipElement>},
       {u"vlist", make_element<ListElement>},
+      {u"edit", make_element<EditElement>},
+      {u"label_edit", make_element<LabelEditElement>},
   };
   for (const Entry& e : entries) {
     if (!ElementFactory::is_registered(e.type)) ElementFactory::register_type(e.type, e.make);
