@@ -16,6 +16,7 @@
 #include "shell/language_text.h"
 #include "shell/program_setup.h"
 #include "skin/node_exceptions.h"
+#include "ui/widget_gallery.h"
 
 using namespace teldora;
 
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
       release_language_table(&skin.language());
       return 1;
     }
+    // The widgets sheet's list, menu and bar are fed by code; on other
+    // screens it finds nothing to bind and does nothing.
+    auto widgets = std::make_unique<WidgetGallery>(skin, *form);
     app.push(form.get(), false, false);
     std::unique_ptr<ScriptDriver> driver;
     if (script.wanted) {
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     if (driver) exit_code = driver->exit_code();
     app.game().set_script(nullptr);
     app.pop(form.get(), false);
+    widgets.reset();  // it lets go of the list before the tree goes
     form.reset();
     release_language_table(&skin.language());
   }
