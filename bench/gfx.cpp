@@ -152,9 +152,9 @@ const std::u16string kText = u"Margaret Hutchinson!";  // 20 characters
 
 FontRef bench_font() {
   static const FontRef font = [] {
-    FontSpec spec;
-    spec.size = 12;
-    return make_font(spec);
+    FontSpec font_spec;
+    font_spec.size = 12;
+    return make_font(font_spec);
   }();
   return font;
 }

@@ -35,10 +35,10 @@ constexpr int kW = 480;
 constexpr int kH = 800;
 
 FontRef bench_font() {
-  FontSpec spec;
-  spec.size = 12;
-  spec.face = u"DejaVu Sans";
-  static FontRef font = make_font(spec);
+  FontSpec font_spec;
+  font_spec.size = 12;
+  font_spec.face = u"DejaVu Sans";
+  static FontRef font = make_font(font_spec);
   return font;
 }
 

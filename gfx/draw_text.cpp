@@ -111,7 +111,7 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   walk_text(*raster, shown, [&](int32_t pen, const GlyphImage& glyph, size_t, size_t) {
     draw_glyph(*scratch, area, glyph, x + pen, baseline, pixel);
   });
-  if (font->spec().underline && font->has_font()) {
+  if (font->font_spec().underline && font->has_font()) {
     const int32_t top = baseline + font->underline_position();
     const int32_t y0 = std::max(area.y0, top);
     const int32_t y1 = std::min(area.y1, top + font->underline_thickness());

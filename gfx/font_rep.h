@@ -20,7 +20,7 @@ class FontRep {
  public:
   // Makes the font and logs "Creating font: {FACE} elapsed=SECONDS" (and
   // the failures' lines); nothing for size 0.
-  explicit FontRep(const FontSpec& spec);
+  explicit FontRep(const FontSpec& font_spec);
   ~FontRep();
   FontRep(const FontRep&) = delete;
   FontRep& operator=(const FontRep&) = delete;
@@ -28,7 +28,7 @@ class FontRep {
   // The em height in pixels for p = size × scale.
   static int32_t pixel_size(int32_t p);
 
-  const FontSpec& spec() const { return m_spec; }
+  const FontSpec& font_spec() const { return m_spec; }
   // −(pixel size): the height the font was asked for, as a character height.
   int32_t logical_height() const { return m_logical_height; }
   int32_t descent() const { return m_descent; }
@@ -56,7 +56,7 @@ class FontRep {
 
 using FontRef = std::shared_ptr<const FontRep>;
 
-FontRef make_font(const FontSpec& spec);
+FontRef make_font(const FontSpec& font_spec);
 
 // The process-wide empty font: face "Empty", size 0, scale 1, no styles.
 const FontRef& empty_font();

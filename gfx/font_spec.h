@@ -18,11 +18,11 @@ struct FontSpec {
   bool operator==(const FontSpec&) const = default;
 };
 
-// Reads a skin font description over spec, whose fields are the defaults:
+// Reads a skin font description over font_spec, whose fields are the defaults:
 // four integers (size, bold, italic, underline; each white space, an
 // optional sign, at least one digit), then, after white space, the rest of
 // the text as the face name (which may be empty and may hold spaces). False
 // when an integer is missing; the fields not reached keep their defaults.
-bool parse_font_spec(FontSpec& spec, std::u16string_view text);
+bool parse_font_spec(FontSpec& font_spec, std::u16string_view text);
 
 }  // namespace teldora

@@ -71,10 +71,10 @@ bool Properties::load_into(Loaded& loaded, const std::u16string& path, int32_t d
   }
 
   for (const std::u16string& description : skin->font_descriptions()) {
-    FontSpec spec;
-    spec.scale = 1 << loaded.scale_shift;
-    parse_font_spec(spec, description);  // a short description keeps the defaults
-    loaded.fonts.push_back(make_font(spec));
+    FontSpec font_spec;
+    font_spec.scale = 1 << loaded.scale_shift;
+    parse_font_spec(font_spec, description);  // a short description keeps the defaults
+    loaded.fonts.push_back(make_font(font_spec));
   }
 
   loaded.strings = skin->strings();

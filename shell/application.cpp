@@ -72,11 +72,11 @@ Application::Application(const std::u16string& name, std::unique_ptr<Window> win
   register_element_types();
   m_game = std::make_unique<GameBase>(std::move(window), name);
   m_game->set_host(this);
-  FontSpec spec;
-  spec.face = u"Tahoma";
-  spec.size = 10;
-  spec.scale = 1;
-  m_default_font = make_font(spec);
+  FontSpec font_spec;
+  font_spec.face = u"Tahoma";
+  font_spec.size = 10;
+  font_spec.scale = 1;
+  m_default_font = make_font(font_spec);
   log() << u"Application::Application() this=" << int64_t(reinterpret_cast<intptr_t>(this))
         << u"\n";
 }

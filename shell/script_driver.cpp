@@ -95,15 +95,15 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
     const std::string word = line.substr(first, word_end - first);
     // The rest after one blank: texts keep their inner and trailing blanks.
     std::string rest = word_end < line.size() ? line.substr(word_end + 1) : std::string();
-    const Spec* spec = nullptr;
+    const Spec* syntax = nullptr;
     for (const Spec& s : kSpecs)
-      if (word == s.word) spec = &s;
-    if (!spec) return fail("unknown command \"" + word + "\"");
+      if (word == s.word) syntax = &s;
+    if (!syntax) return fail("unknown command \"" + word + "\"");
     Command c;
-    c.op = spec->op;
+    c.op = syntax->op;
     c.line = line_number;
     const std::vector<std::string> args = split_words(rest);
-    switch (spec->args) {
+    switch (syntax->args) {
       case Spec::None:
         if (!args.empty()) return fail(word + " takes no arguments");
         break;

@@ -68,11 +68,11 @@ uint16_t EditElement::edit_background() const { return rgb565(m_background_color
 FaceRequest EditElement::edit_font() const {
   FaceRequest face;
   if (!font()) return face;
-  const FontSpec& spec = font()->spec();
-  face.family = spec.face;
-  face.pixel_height = FontRep::pixel_size(spec.size * spec.scale);
-  face.bold = spec.bold;
-  face.italic = spec.italic;
+  const FontSpec& font_spec = font()->font_spec();
+  face.family = font_spec.face;
+  face.pixel_height = FontRep::pixel_size(font_spec.size * font_spec.scale);
+  face.bold = font_spec.bold;
+  face.italic = font_spec.italic;
   return face;
 }
 

@@ -36,10 +36,10 @@ class FontTest : public testing::Test {
     RecordingRasterizer::requests.clear();
   }
   FontRef font(int size, int scale = 1) {
-    FontSpec spec;
-    spec.size = size;
-    spec.scale = scale;
-    return make_font(spec);
+    FontSpec font_spec;
+    font_spec.size = size;
+    font_spec.scale = scale;
+    return make_font(font_spec);
   }
 };
 
@@ -81,34 +81,34 @@ TEST(ParseFontSpec, ReadsNumbersThenTheFace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-    FontSpec spec;
-    EXPECT_EQ(parse_font_spec(spec, c.text), c.ok);
-    EXPECT_EQ(spec, c.want);
+    FontSpec font_spec;
+    EXPECT_EQ(parse_font_spec(font_spec, c.text), c.ok);
+    EXPECT_EQ(font_spec, c.want);
   }
 }
 
 TEST_F(FontTest, FaceNamesAreCutAndCreationIsLogged) {
   test::LogCapture capture;
-  FontSpec spec;
-  spec.face = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
-  spec.bold = true;
-  spec.italic = true;
-  FontRef f = make_font(spec);
+  FontSpec font_spec;
+  font_spec.face = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
+  font_spec.bold = true;
+  font_spec.italic = true;
+  FontRef f = make_font(font_spec);
   ASSERT_EQ(RecordingRasterizer::requests.size(), 1u);
   EXPECT_EQ(RecordingRasterizer::requests[0].family, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde");
   EXPECT_TRUE(RecordingRasterizer::requests[0].bold);
   EXPECT_TRUE(RecordingRasterizer::requests[0].italic);
   const std::u16string text = capture.text();
-  EXPECT_EQ(text.rfind(u"Creating font: {" + spec.face + u"} elapsed=0.0", 0), 0u)
+  EXPECT_EQ(text.rfind(u"Creating font: {" + font_spec.face + u"} elapsed=0.0", 0), 0u)
       << std::string(text.begin(), text.end());
   EXPECT_EQ(text.back(), u'\n');
 }
 
 TEST_F(FontTest, FailedFontLogsAndFallsBackToTheDefault) {
   test::LogCapture capture;
-  FontSpec spec;
-  spec.face = u"Missing";
-  FontRef f = make_font(spec);
+  FontSpec font_spec;
+  font_spec.face = u"Missing";
+  FontRef f = make_font(font_spec);
   EXPECT_FALSE(f->has_font());
   EXPECT_EQ(f->height(), 16);  // the default font's metrics
   EXPECT_NE(f->raster(), nullptr);
@@ -119,8 +119,8 @@ TEST_F(FontTest, FailedFontLogsAndFallsBackToTheDefault) {
 TEST_F(FontTest, EmptyFontMakesNothing) {
   test::LogCapture capture;
   const FontRef& empty = empty_font();
-  EXPECT_EQ(empty->spec().face, u"Empty");
-  EXPECT_EQ(empty->spec().size, 0);
+  EXPECT_EQ(empty->font_spec().face, u"Empty");
+  EXPECT_EQ(empty->font_spec().size, 0);
   EXPECT_FALSE(empty->has_font());
   EXPECT_EQ(empty->height(), 0);
   EXPECT_EQ(empty->descent(), 0);

@@ -193,10 +193,10 @@ TEST_F(ApplicationTest, FrameTimesShowWhileTheLogIsOn) {
     RenderSurface want(Point{240, 320});
     apply_rect(want, Point{0, 0}, Point{240, 320}, FillOp::with_pixel(kRed));
     apply_rect(want, Point{0, 0}, Point{150, 20}, FadeOp(128));
-    FontSpec spec;
-    spec.face = u"Tahoma";
-    spec.size = 10;
-    draw_text(make_font(spec), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
+    FontSpec font_spec;
+    font_spec.face = u"Tahoma";
+    font_spec.size = 10;
+    draw_text(make_font(font_spec), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
               Point{160, 20}, 1, 1, false);
     return want;
   };

@@ -16,10 +16,10 @@ using test::pin;
 
 // The box font at size 12: cells 16 high, glyphs 8 wide.
 FontRef box_font(int32_t size = 12) {
-  FontSpec spec;
-  spec.size = size;
-  spec.face = u"Box";
-  return make_font(spec);
+  FontSpec font_spec;
+  font_spec.size = size;
+  font_spec.face = u"Box";
+  return make_font(font_spec);
 }
 
 // Which rows of the surface have any pixel other than the ground.

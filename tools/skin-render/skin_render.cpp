@@ -19,7 +19,7 @@ bool read_number(const char*& p, const char* end, int32_t& value) {
 
 }  // namespace
 
-bool parse_screen_spec(const std::string& text, ScreenSpec& spec) {
+bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec) {
   const char* p = text.data();
   const char* end = p + text.size();
   ScreenSpec s;
@@ -31,7 +31,7 @@ bool parse_screen_spec(const std::string& text, ScreenSpec& spec) {
   if (s.width < 1 || s.height < 1 || s.width > Bitmap16::kMaxSide ||
       s.height > Bitmap16::kMaxSide || s.dpi < 1)
     return false;
-  spec = s;
+  screen_spec = s;
   return true;
 }
 

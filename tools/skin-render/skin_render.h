@@ -23,7 +23,7 @@ struct ScreenSpec {
 
 // Reads "WxH@DPI" (the "@DPI" part optional, 96 then); false for anything
 // else or sizes outside 1..Bitmap16::kMaxSide.
-bool parse_screen_spec(const std::string& text, ScreenSpec& spec);
+bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec);
 
 struct RenderedScreen {
   std::unique_ptr<Properties> skin;
