@@ -185,7 +185,7 @@ TEST_F(Load565, RefusedFilesLogAndGiveThePlaceholder) {
 
 TEST_F(Load565, ReadsFilesOfOtherWriters) {
   // ImageMagick's RGB565 writer: a 124-byte header, masks, bottom-up rows.
-  PictureRef magick = load_565(from_utf8(GFX_TEST_DATA "/imagemagick_565"));
+  PictureRef magick = load_565(from_utf8(GFX_MAGICK_BMP));
   ASSERT_EQ(magick.picture->size(), Point(3, 2));
   EXPECT_EQ(pixels(*magick.picture->bitmap()),
             (std::vector<uint16_t>{0xF800, 0x07E0, 0x001F, 0xFFFF, 0x7BEF, 0xF81F}));
