@@ -259,16 +259,20 @@ void Document::on_contact_added(Contact contact) {
 }
 
 void Document::link_recents(ContactEntry* entry) {
-  for (size_t k = 0; k < m_recents.size(); ++k) {
-    RecentCall& call = m_recents[k];
-    for (const ContactField& field : entry->contact.fields) {
-      if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
-      call.contact = entry;
-      call.label = std::u16string(field_kind_name(field.kind));
-      RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
-      hint.recent_index = int32_t(k);
-      send(hint);
-    }
+  for (size_t k = 0; k < m_recents.size(); ++k) link_call(k, entry);
+}
+
+void Document::link_call(size_t k, ContactEntry* entry) {
+  RecentCall& call = m_recents[k];
+  // Every phone field of the number's key links the call (each one tells
+  // the screens; the last one's kind is the label).
+  for (const ContactField& field : entry->contact.fields) {
+    if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
+    call.contact = entry;
+    call.label = std::u16string(field_kind_name(field.kind));
+    RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
+    hint.recent_index = int32_t(k);
+    send(hint);
   }
 }
 
@@ -356,14 +360,7 @@ void Document::on_contact_changed(uint32_t id) {
       hint.recent_index = int32_t(k);
       send(hint);
     } else {
-      for (const ContactField& field : entry->contact.fields) {
-        if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
-        call.contact = entry;
-        call.label = std::u16string(field_kind_name(field.kind));
-        RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
-        hint.recent_index = int32_t(k);
-        send(hint);
-      }
+      link_call(k, entry);
     }
   }
   log() << tick_count() << u" Document::on_contact_changed() 6 = " << watch.seconds() << u"\n";

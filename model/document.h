@@ -117,6 +117,9 @@ class Document : public ContactStoreListener, public CallLogListener {
   void add_numbers(ContactEntry* entry);
   void remove_numbers(const ContactEntry* entry);
   void link_recents(ContactEntry* entry);
+  // Links the recent call k to entry when one of its phone fields has the
+  // call's number key.
+  void link_call(size_t k, ContactEntry* entry);
   void send(RefreshHint hint);
 
   std::vector<DocumentListener*> m_listeners;
