@@ -1,7 +1,5 @@
 #include "shell/entry.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -50,14 +48,7 @@ int run_splash(Application& app, Properties& splash_skin, Script& script) {
   }
   if (splash) app.push(splash.get(), true, true);
   log_timed(u" start: 6\n");
-  std::unique_ptr<ScriptDriver> driver;
-  if (script.wanted) {
-    driver = std::make_unique<ScriptDriver>(app.game(), std::move(script.commands));
-    app.game().set_script(driver.get());
-  }
-  int exit_code = app.game().message_loop();
-  if (driver) exit_code = driver->exit_code();
-  app.game().set_script(nullptr);
+  const int exit_code = run_message_loop(app.game(), script);
   if (splash) app.pop(splash.get(), false);
   return exit_code;
 }

@@ -63,14 +63,7 @@ int main(int argc, char** argv) {
     // screens it finds nothing to bind and does nothing.
     auto widgets = std::make_unique<WidgetGallery>(skin, *form);
     app.push(form.get(), false, false);
-    std::unique_ptr<ScriptDriver> driver;
-    if (script.wanted) {
-      driver = std::make_unique<ScriptDriver>(app.game(), std::move(script.commands));
-      app.game().set_script(driver.get());
-    }
-    exit_code = app.game().message_loop();
-    if (driver) exit_code = driver->exit_code();
-    app.game().set_script(nullptr);
+    exit_code = run_message_loop(app.game(), script);
     app.pop(form.get(), false);
     widgets.reset();  // it lets go of the list before the tree goes
     form.reset();

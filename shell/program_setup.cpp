@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/utf.h"
 #include "platform/window.h"
+#include "shell/game_base.h"
 
 namespace teldora {
 
@@ -54,6 +55,18 @@ std::unique_ptr<Window> make_program_window(bool scripted, const char* program) 
                  program, error.c_str(), program);
   }
   return window;
+}
+
+int run_message_loop(GameBase& game, Script& script) {
+  std::unique_ptr<ScriptDriver> driver;
+  if (script.wanted) {
+    driver = std::make_unique<ScriptDriver>(game, std::move(script.commands));
+    game.set_script(driver.get());
+  }
+  int exit_code = game.message_loop();
+  if (driver) exit_code = driver->exit_code();
+  game.set_script(nullptr);
+  return exit_code;
 }
 
 }  // namespace teldora

@@ -11,6 +11,7 @@
 
 namespace teldora {
 
+class GameBase;
 class Window;
 
 struct Script {
@@ -26,5 +27,10 @@ bool load_script(Script& script);
 // The window for the program, or null with the reason printed and the way
 // to run headless named.
 std::unique_ptr<Window> make_program_window(bool scripted, const char* program);
+
+// Runs the window's message loop until the quit message, with the script's
+// commands between frames when there is a script; returns the exit code
+// (the script's when there is one).
+int run_message_loop(GameBase& game, Script& script);
 
 }  // namespace teldora
