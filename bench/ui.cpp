@@ -11,7 +11,7 @@
 
 #include "gfx/fill_op.h"
 #include "gfx/font_engine.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
 #include "platform/host.h"
@@ -36,7 +36,7 @@ Spec spec_of(int i) {
 
 std::unique_ptr<Element> make_tree() {
   auto root = std::make_unique<Element>();
-  static Properties none;
+  static LoadedSkin none;
   int n = 0;
   for (int g = 0; g < 20; ++g) {
     auto group = std::make_unique<Element>();
@@ -116,7 +116,7 @@ std::u16string gallery_path() {
 void BM_DrawGallery(benchmark::State& state) {
   register_element_types();
   {
-    Properties skin;
+    LoadedSkin skin;
     if (!skin.load_skin(gallery_path(), 96)) {
       state.SkipWithError("gallery.skin not built");
       unregister_element_types();

@@ -14,7 +14,7 @@
 #include "foundation/text.h"
 #include "gfx/fill_op.h"
 #include "gfx/font_rep.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
 #include "gfx/text/text_element.h"
@@ -167,7 +167,7 @@ void BM_MenuOpen10(benchmark::State& state) {
   register_element_types();
   {
     BenchServices services;
-    Properties skin;
+    LoadedSkin skin;
     // The gallery skin the build makes, beside the benchmarks' folder.
     if (!skin.load_skin(app_path() + u"/../bin/skins/bin/gallery.skin", 96)) {
       state.SkipWithError("no gallery skin (build skin_gallery)");
@@ -193,14 +193,14 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   Element root;
   auto ground = std::make_unique<ColorElement>();
   ground->set_color(Rgba{248, 248, 240, 255});
-  root.add_child(std::move(ground), 0, Properties(), SkinNode(), u"color");
+  root.add_child(std::move(ground), 0, LoadedSkin(), SkinNode(), u"color");
   auto box = std::make_unique<EditElement>();
   box->set_font(bench_font());
   box->set_anchor_y(0);
   box->set_design_size({0, 40});
   box->set_halign(0);
   EditElement* edit = box.get();
-  root.add_child(std::move(box), 1, Properties(), SkinNode(), u"edit");
+  root.add_child(std::move(box), 1, LoadedSkin(), SkinNode(), u"edit");
   services.lay_out(root);
   edit->focus();
   RenderSurface frame({kW, kH});

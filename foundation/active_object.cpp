@@ -10,9 +10,9 @@ namespace {
 std::atomic<int> g_last_id{0};
 }  // namespace
 
-CActive::CActive() : m_id(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {}
+ActiveObject::ActiveObject() : m_id(g_last_id.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
-CActive::~CActive() {
+ActiveObject::~ActiveObject() {
   if (is_active()) {
     fatal(u"CActive::~CActive()", u"Active object " + format_int(m_id) + u" is already active");
   }

@@ -13,7 +13,7 @@ namespace teldora {
 
 namespace {
 
-std::atomic<CActiveScheduler*> g_instance{nullptr};
+std::atomic<ActiveScheduler*> g_instance{nullptr};
 
 // The wait that process_timers starts from: no timer is needed.
 constexpr int64_t kNoTimer = 10000000;
@@ -22,14 +22,14 @@ constexpr uint32_t kCancelWaitSlice = 1000;
 
 }  // namespace
 
-CActiveScheduler::CActiveScheduler(Window& window) : m_window(window) {
-  CActiveScheduler* expected = nullptr;
+ActiveScheduler::ActiveScheduler(Window& window) : m_window(window) {
+  ActiveScheduler* expected = nullptr;
   if (!g_instance.compare_exchange_strong(expected, this)) {
     fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   }
 }
 
-CActiveScheduler::~CActiveScheduler() {
+ActiveScheduler::~ActiveScheduler() {
   const int counter = m_active_counter.load();
   if (counter != 0) {
     fatal(u"", u"Some active objects still live while scheduler is terminating active_counter=" +
@@ -39,9 +39,9 @@ CActiveScheduler::~CActiveScheduler() {
   g_instance.store(nullptr);
 }
 
-CActiveScheduler* CActiveScheduler::instance() { return g_instance.load(); }
+ActiveScheduler* ActiveScheduler::instance() { return g_instance.load(); }
 
-void CActiveScheduler::set_active(CActive& a) {
+void ActiveScheduler::set_active(ActiveObject& a) {
   if (a.is_active()) {
     fatal(u"CActiveScheduler::set_active()", u"Object " + format_int(a.id()) + u" is already active");
   }
@@ -49,7 +49,7 @@ void CActiveScheduler::set_active(CActive& a) {
   m_active_counter.fetch_add(1);
 }
 
-void CActiveScheduler::notify(CActive& a) {
+void ActiveScheduler::notify(ActiveObject& a) {
   if (!a.is_active()) {
     fatal(u"CActiveScheduler::notify()", u"Active object " + format_int(a.id()) + u" is not active");
   }
@@ -58,9 +58,9 @@ void CActiveScheduler::notify(CActive& a) {
   m_window.post(Message(msg::ActiveObjects));
 }
 
-void CActiveScheduler::process_actives() {
+void ActiveScheduler::process_actives() {
   for (;;) {
-    CActive* a = nullptr;
+    ActiveObject* a = nullptr;
     {
       std::lock_guard<std::mutex> guard(m_lock);
       if (m_ready.empty()) return;
@@ -79,7 +79,7 @@ void CActiveScheduler::process_actives() {
   }
 }
 
-bool CActiveScheduler::take_ready_locked(CActive& a) {
+bool ActiveScheduler::take_ready_locked(ActiveObject& a) {
   auto it = std::find(m_ready.begin(), m_ready.end(), &a);
   if (it == m_ready.end()) return false;
   m_ready.erase(it);
@@ -88,7 +88,7 @@ bool CActiveScheduler::take_ready_locked(CActive& a) {
   return true;
 }
 
-void CActiveScheduler::cancel(CActive& a) {
+void ActiveScheduler::cancel(ActiveObject& a) {
   if (!a.is_active()) return;
   a.do_cancel();
   bool took_wake_up = false;
@@ -106,7 +106,7 @@ void CActiveScheduler::cancel(CActive& a) {
   if (took_wake_up) m_window.post(Message(msg::ActiveObjects));
 }
 
-void CActiveScheduler::add_timer(TimerObject& timer) {
+void ActiveScheduler::add_timer(TimerObject& timer) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_timers.push_back(&timer);
@@ -114,7 +114,7 @@ void CActiveScheduler::add_timer(TimerObject& timer) {
   process_timers();
 }
 
-void CActiveScheduler::process_timers() {
+void ActiveScheduler::process_timers() {
   m_window.kill_timer(kTimerId);
   const uint32_t now = tick_count();
   int64_t nearest = kNoTimer;
@@ -138,7 +138,7 @@ void CActiveScheduler::process_timers() {
   if (nearest < kNoTimer) m_window.set_timer(kTimerId, uint32_t(nearest));
 }
 
-bool CActiveScheduler::handle_message(const Message& message) {
+bool ActiveScheduler::handle_message(const Message& message) {
   if (message.id == msg::ActiveObjects) {
     process_actives();
     return true;

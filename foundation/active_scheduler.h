@@ -17,39 +17,39 @@
 
 namespace teldora {
 
-class CActive;
+class ActiveObject;
 class TimerObject;
 class Window;
 struct Message;
 
-class CActiveScheduler {
+class ActiveScheduler {
  public:
   // The window's timer id that the scheduler keeps for itself.
   static constexpr uint32_t kTimerId = 0x7A11;
 
   // Messages go to window, which must outlive the scheduler. A second
   // scheduler ends the program through fatal.
-  explicit CActiveScheduler(Window& window);
+  explicit ActiveScheduler(Window& window);
   // Ends the program through fatal while any active object is still active.
-  ~CActiveScheduler();
-  CActiveScheduler(const CActiveScheduler&) = delete;
-  CActiveScheduler& operator=(const CActiveScheduler&) = delete;
+  ~ActiveScheduler();
+  ActiveScheduler(const ActiveScheduler&) = delete;
+  ActiveScheduler& operator=(const ActiveScheduler&) = delete;
 
   // The scheduler that exists, or null.
-  static CActiveScheduler* instance();
+  static ActiveScheduler* instance();
 
   // UI thread: marks a active (it now waits for its completion). Fatal when
   // it already is.
-  void set_active(CActive& a);
+  void set_active(ActiveObject& a);
   // Any thread: a's request has completed; a is queued and run from the next
   // msg::ActiveObjects message. Fatal when a is not active.
-  void notify(CActive& a);
+  void notify(ActiveObject& a);
   // UI thread: runs every completion queued so far, in completion order.
   void process_actives();
   // UI thread: when a is active, calls its do_cancel and blocks until its
   // completion has arrived, then takes it off the queue without running it.
   // Completions of other objects announced meanwhile still run later.
-  void cancel(CActive& a);
+  void cancel(ActiveObject& a);
 
   // UI thread: notifies every due timer object and sets the window timer
   // for the nearest of the others.
@@ -68,12 +68,12 @@ class CActiveScheduler {
 
  private:
   // Off the ready queue when there; true when a was taken. Lock held.
-  bool take_ready_locked(CActive& a);
+  bool take_ready_locked(ActiveObject& a);
 
   Window& m_window;
   std::mutex m_lock;  // guards both lists
   std::atomic<int> m_active_counter{0};
-  std::list<CActive*> m_ready;         // not owned, in completion order
+  std::list<ActiveObject*> m_ready;         // not owned, in completion order
   std::list<TimerObject*> m_timers;    // not owned, in start order
 };
 

@@ -15,7 +15,7 @@ void Timer::start(double seconds) { m_object->start(seconds); }
 
 void Timer::cancel() {
   if (!m_object->is_active()) return;
-  if (CActiveScheduler* s = CActiveScheduler::instance()) s->cancel(*m_object);
+  if (ActiveScheduler* s = ActiveScheduler::instance()) s->cancel(*m_object);
 }
 
 bool Timer::is_pending() const { return m_object->is_active(); }

@@ -9,8 +9,8 @@ namespace teldora {
 
 namespace {
 
-CActiveScheduler& scheduler() {
-  CActiveScheduler* s = CActiveScheduler::instance();
+ActiveScheduler& scheduler() {
+  ActiveScheduler* s = ActiveScheduler::instance();
   if (s == nullptr) fatal(u"Timer::start()", u"no active scheduler");
   return *s;
 }
@@ -18,7 +18,7 @@ CActiveScheduler& scheduler() {
 }  // namespace
 
 void TimerObject::start(double seconds) {
-  CActiveScheduler& s = scheduler();
+  ActiveScheduler& s = scheduler();
   if (is_active()) s.cancel(*this);
   // Waits beyond half the tick count's range would read as past; NaN and
   // negative waits are due at once.

@@ -10,7 +10,7 @@ namespace teldora {
 
 class Timer;
 
-class TimerObject : public CActive {
+class TimerObject : public ActiveObject {
  public:
   explicit TimerObject(Timer& owner) : m_owner(owner) {}
 

@@ -7,7 +7,7 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "model/call_log.h"
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 #include "model/favorites_file.h"
 #include "platform/call_log_source.h"
 #include "platform/clock.h"
@@ -47,7 +47,7 @@ DocumentSetup DocumentSetup::from_settings(const std::u16string& folder_path, co
 Document::Document(DocumentSetup setup) {
   if (g_instance != nullptr) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   g_instance = this;
-  m_store = std::make_unique<ContactManagerImpl2>(std::move(setup.folder), *this);
+  m_store = std::make_unique<ContactStore>(std::move(setup.folder), *this);
   m_call_log = std::make_unique<CallLog>(std::move(setup.call_log), *this);
   m_keyboard_map.load(setup.keyboard_path);
   m_keypad = KeypadMap(m_keyboard_map);

@@ -29,7 +29,7 @@ namespace teldora {
 class CallLog;
 class CallLogSource;
 class ContactFolder;
-class ContactManagerImpl2;
+class ContactStore;
 
 // Where the Document's data lives. from_settings() gives the real places.
 struct DocumentSetup {
@@ -89,7 +89,7 @@ class Document : public ContactStoreListener, public CallLogListener {
   // Whether the entry passes the current filter, with its highlight lengths.
   bool matches(const ContactEntry& entry, FilterHighlight* highlight = nullptr) const;
 
-  ContactManagerImpl2& store() { return *m_store; }
+  ContactStore& store() { return *m_store; }
   CallLog& call_log() { return *m_call_log; }
   const KeyValueFile& keyboard_map() const { return m_keyboard_map; }
 
@@ -127,7 +127,7 @@ class Document : public ContactStoreListener, public CallLogListener {
   std::vector<ContactEntry*> m_sorted;
   std::vector<ContactEntry*> m_filtered;
   std::vector<ContactEntry*> m_favorites;
-  std::unique_ptr<ContactManagerImpl2> m_store;
+  std::unique_ptr<ContactStore> m_store;
   std::unique_ptr<CallLog> m_call_log;
   KeyValueFile m_keyboard_map;
   KeypadMap m_keypad;

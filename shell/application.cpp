@@ -70,7 +70,7 @@ Application::Application(const std::u16string& name, std::unique_ptr<Window> win
   if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   s_instance = this;
   register_element_types();
-  m_game = std::make_unique<GameBase>(std::move(window), name);
+  m_game = std::make_unique<MainWindow>(std::move(window), name);
   m_game->set_host(this);
   FontSpec font_spec;
   font_spec.face = u"Tahoma";

@@ -2,7 +2,7 @@
 // The Application: the stack of screens with their transitions and the
 // dimmed picture below an overlay, the frames (tick, whether to draw, draw),
 // input to the top screen, and application-wide events to its listener. It
-// owns the window (GameBase), through which the display modes are reached.
+// owns the window (MainWindow), through which the display modes are reached.
 //
 // Screens belong to their owners; the stack only points at them. One
 // Application exists at a time.
@@ -18,7 +18,7 @@
 #include "gfx/render_surface.h"
 #include "gfx/rgba.h"
 #include "shell/application_listener.h"
-#include "shell/game_base.h"
+#include "shell/main_window.h"
 #include "shell/game_host.h"
 #include "ui/app_services.h"
 
@@ -86,7 +86,7 @@ class Application : public GameHost, public AppServices {
   void set_listener(ApplicationListener* listener) { m_listener = listener; }
 
   // The window and its modes.
-  GameBase& game() { return *m_game; }
+  MainWindow& game() { return *m_game; }
   ScreenInfo client_area() const override { return m_game->client_area(); }
   void set_key_capture(bool on) { m_game->set_key_capture(on); }
   void set_windowed(bool task_bar_shown) { m_game->set_windowed(task_bar_shown); }
@@ -125,7 +125,7 @@ class Application : public GameHost, public AppServices {
   RenderSurface m_snapshot;
   int32_t m_dim_level = 256;
   std::unique_ptr<VisibilityTransition> m_transition;
-  std::unique_ptr<GameBase> m_game;
+  std::unique_ptr<MainWindow> m_game;
   FontRef m_default_font;
   std::deque<uint32_t> m_frame_times;
   bool m_redraw = true;

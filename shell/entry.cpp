@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/log.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -33,11 +33,11 @@ constexpr char16_t kNoLanguages[] =
 // "Splash" node is the program's screen.
 class SplashPicture : public Form {
  public:
-  explicit SplashPicture(const Properties& skin) { build(skin, u"Splash"); }
+  explicit SplashPicture(const LoadedSkin& skin) { build(skin, u"Splash"); }
 };
 
 // The splash and the message loop (the splash skin is loaded).
-int run_splash(Application& app, Properties& splash_skin, Script& script) {
+int run_splash(Application& app, LoadedSkin& splash_skin, Script& script) {
   std::unique_ptr<SplashPicture> splash;
   try {
     splash = std::make_unique<SplashPicture>(splash_skin);
@@ -62,7 +62,7 @@ int teldora_main(const std::u16string& command_line) {
   Script script;
   if (!load_script(script)) return ScriptDriver::kExitMalformed;
 
-  if (show_running_instance_open_bracket(cmd_line, kApplicationName)) return 0;
+  if (hand_off_to_running_instance(cmd_line, kApplicationName)) return 0;
   log_timed(u" start: 2\n");
 
   std::unique_ptr<Window> window = make_program_window(script.wanted, "teldora");
@@ -79,13 +79,13 @@ int teldora_main(const std::u16string& command_line) {
     app.set_fullscreen(app.game().device_screen().orientation);
     log_timed(u" start: 3\n");
 
-    Properties main_skin;
+    LoadedSkin main_skin;
     if (!load_language(main_skin.language(), kApplicationName)) {
       app.game().window().message_box(kApplicationName, kNoLanguages);
     } else {
       log_timed(u" start: 5\n");
       {
-        Properties splash_skin;
+        LoadedSkin splash_skin;
         if (!splash_skin.load_skin(u"%app_path%/skins/bin/splash.skin", app.client_area())) {
           app.game().window().message_box(kApplicationName, text(u"NoSkins"));
         } else {

@@ -8,7 +8,7 @@ namespace {
 constexpr std::u16string_view kShowPrefix = u"show:";
 }  // namespace
 
-GalleryForm::GalleryForm(const Properties& skin, std::u16string_view node) {
+GalleryForm::GalleryForm(const LoadedSkin& skin, std::u16string_view node) {
   build(skin, node);
   bind_toggles(*this);
 }

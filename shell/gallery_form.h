@@ -14,7 +14,7 @@ namespace teldora {
 class GalleryForm : public Form, public ButtonRole {
  public:
   // Raises NodeNotFoundInSkin when the skin has no such node.
-  GalleryForm(const Properties& skin, std::u16string_view node);
+  GalleryForm(const LoadedSkin& skin, std::u16string_view node);
 
   void on_click(Element& button, const ButtonClick& click) override;
 

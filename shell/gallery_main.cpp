@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/log.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "shell/application.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   app.set_windowed(false);
   app.set_fullscreen(app.game().device_screen().orientation);
   {
-    Properties skin;
+    LoadedSkin skin;
     // Texts are translated when a language file is there; else they show as
     // written.
     if (load_language(skin.language(), u"Teldora")) set_language_table(&skin.language());

@@ -6,7 +6,7 @@
 #include "platform/host.h"
 #include "platform/utf.h"
 #include "platform/window.h"
-#include "shell/game_base.h"
+#include "shell/main_window.h"
 
 namespace teldora {
 
@@ -57,7 +57,7 @@ std::unique_ptr<Window> make_program_window(bool scripted, const char* program) 
   return window;
 }
 
-int run_message_loop(GameBase& game, Script& script) {
+int run_message_loop(MainWindow& game, Script& script) {
   std::unique_ptr<ScriptDriver> driver;
   if (script.wanted) {
     driver = std::make_unique<ScriptDriver>(game, std::move(script.commands));

@@ -6,7 +6,7 @@
 #include "foundation/keys.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
-#include "shell/game_base.h"
+#include "shell/main_window.h"
 #include "shell/single_instance.h"
 
 namespace teldora {
@@ -147,7 +147,7 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
   return commands;
 }
 
-ScriptDriver::ScriptDriver(GameBase& game, std::vector<Command> commands)
+ScriptDriver::ScriptDriver(MainWindow& game, std::vector<Command> commands)
     : m_game(game), m_commands(std::move(commands)) {}
 
 std::optional<std::u16string> ScriptDriver::take_answer() {

@@ -26,7 +26,7 @@
 
 namespace teldora {
 
-class GameBase;
+class MainWindow;
 
 class ScriptDriver {
  public:
@@ -50,7 +50,7 @@ class ScriptDriver {
   static std::optional<std::vector<Command>> parse(const std::string& name,
                                                    const std::string& source, std::string& error);
 
-  ScriptDriver(GameBase& game, std::vector<Command> commands);
+  ScriptDriver(MainWindow& game, std::vector<Command> commands);
 
   // Runs the commands that are due; called by the message loop between frames.
   void step();
@@ -66,7 +66,7 @@ class ScriptDriver {
   void post_pen(uint32_t id, int x, int y);
   void post_key(uint32_t id, uint32_t vk);
 
-  GameBase& m_game;
+  MainWindow& m_game;
   std::vector<Command> m_commands;
   size_t m_next = 0;
   bool m_waiting = false;

@@ -42,7 +42,7 @@ std::u16string window_class_name(const std::u16string& application_name) {
   return u"VeneerClass_" + application_name;
 }
 
-bool show_running_instance_open_bracket(const std::u16string& command_line,
+bool hand_off_to_running_instance(const std::u16string& command_line,
                                         const std::u16string& application_name) {
   log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line << u"\n";
   SingleInstanceState& s = state();

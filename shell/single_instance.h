@@ -17,7 +17,7 @@ std::u16string window_class_name(const std::u16string& application_name);
 // creating its window) and looks for a running instance. True when one was
 // found and given the command line; this process should then end. False
 // when none runs: the mutex stays held until release_single_instance().
-bool show_running_instance_open_bracket(const std::u16string& command_line,
+bool hand_off_to_running_instance(const std::u16string& command_line,
                                         const std::u16string& application_name);
 
 // Releases the mutex once the window exists (and on shutdown if still held).

@@ -1,6 +1,6 @@
 #include "ui/button_element.h"
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "ui/button_handler.h"
 
@@ -9,7 +9,7 @@ namespace teldora {
 ButtonElement::ButtonElement() = default;
 ButtonElement::~ButtonElement() = default;
 
-void ButtonElement::load(const Properties& skin, SkinNode node) {
+void ButtonElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   m_normal_part = find_descendant(template_id::normal);
   m_pressed_part = find_descendant(template_id::pressed);

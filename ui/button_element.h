@@ -24,7 +24,7 @@ class ButtonElement : public Element {
   ButtonElement();
   ~ButtonElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void enabled_state_changed(bool active) override;
   void on_pen_move(const PenMoveEvent& event) override;
   // Always true.

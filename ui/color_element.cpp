@@ -1,7 +1,7 @@
 #include "ui/color_element.h"
 
 #include "gfx/fill_op.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 
 namespace teldora {
@@ -9,7 +9,7 @@ namespace teldora {
 ColorElement::ColorElement() = default;
 ColorElement::~ColorElement() = default;
 
-void ColorElement::load(const Properties& skin, SkinNode node) {
+void ColorElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   m_color = skin.get_color(node, u"color", Rgba{0, 0, 0, 255});
 }

@@ -13,7 +13,7 @@ class ColorElement : public Element {
   ColorElement();
   ~ColorElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void draw(RenderSurface& target, Point offset) override;
 
   Rgba color() const { return m_color; }

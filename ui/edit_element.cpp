@@ -1,7 +1,7 @@
 #include "ui/edit_element.h"
 
 #include "gfx/pixel.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "ui/app_services.h"
 #include "ui/text_listener.h"
 
@@ -14,7 +14,7 @@ EditElement::~EditElement() {
   if (has_focus()) AppServices::instance()->set_native_edit(nullptr, true);
 }
 
-void EditElement::load(const Properties& skin, SkinNode node) {
+void EditElement::load(const LoadedSkin& skin, SkinNode node) {
   TextElement::load(skin, node);
   m_background_color = skin.get_color(node, u"background_color", Rgba{0, 0, 0, 255});
 }

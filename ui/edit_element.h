@@ -27,7 +27,7 @@ class EditElement : public TextElement, public NativeEditClient {
   EditElement();
   ~EditElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void visibility_state_changed(bool shown) override;
   void layout_children_y() override;
   // A press takes the focus, then is routed like any element's.

@@ -7,7 +7,7 @@
 #include "gfx/copy_op.h"
 #include "gfx/fill_op.h"
 #include "gfx/pixel.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "skin/skin_format.h"
 #include "skin/vocabulary.h"
@@ -50,7 +50,7 @@ void Element::detach_child(Element* child, size_t index) {
   }
 }
 
-void Element::add_child(std::unique_ptr<Element> child, size_t index, const Properties&,
+void Element::add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin&,
                         SkinNode, std::u16string_view) {
   insert_child(std::move(child), index);
 }
@@ -81,7 +81,7 @@ void Element::set_text(std::u16string_view id, const std::u16string& text) {
   for (const auto& child : m_children) child->set_text(id, text);
 }
 
-void Element::load(const Properties& skin, SkinNode node) {
+void Element::load(const LoadedSkin& skin, SkinNode node) {
   static const std::u16string empty;
   m_id = skin.get_string(node, u"id", empty);
 
@@ -300,7 +300,7 @@ Element* Element::find_descendant(std::u16string_view id) const {
   return nullptr;
 }
 
-bool Element::load_from_named_node(const Properties& skin, std::u16string_view name) {
+bool Element::load_from_named_node(const LoadedSkin& skin, std::u16string_view name) {
   const SkinNode node = skin.find_node(name);
   if (!node) return false;
   delete_children();

@@ -32,7 +32,7 @@
 namespace teldora {
 
 class ElementObserver;
-class Properties;
+class LoadedSkin;
 class SpanOp;
 class VisibilityTransition;
 
@@ -53,7 +53,7 @@ class Element {
   // count appends); the child's ancestor flags follow this element. The
   // skin, the child's node and its type string are for classes that keep
   // per-child properties; the default ignores them.
-  virtual void add_child(std::unique_ptr<Element> child, size_t index, const Properties& skin,
+  virtual void add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin& skin,
                          SkinNode child_node, std::u16string_view type);
 
   // 2. A child's own visibility changed. Nothing by default.
@@ -70,7 +70,7 @@ class Element {
 
   // 5. Reads the common properties and builds the children. Subclasses call
   // this first. Raises NodeNotRegistered for a child of an unknown type.
-  virtual void load(const Properties& skin, SkinNode node);
+  virtual void load(const LoadedSkin& skin, SkinNode node);
 
   // 6. Detaches from the parent, then deletes the children.
   virtual ~Element();
@@ -148,7 +148,7 @@ class Element {
 
   // Rebuilds this element from the top-level node name: false when the
   // skin has none. Deletes the children, loads, invalidates measures up.
-  bool load_from_named_node(const Properties& skin, std::u16string_view name);
+  bool load_from_named_node(const LoadedSkin& skin, std::u16string_view name);
 
   // --- Layout ---
 

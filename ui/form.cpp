@@ -20,7 +20,7 @@ bool set_element_handler(Element& element, ButtonHandler* handler) {
   return false;
 }
 
-void Form::build(const Properties& skin, std::u16string_view node_name) {
+void Form::build(const LoadedSkin& skin, std::u16string_view node_name) {
   if (!load_from_named_node(skin, node_name)) throw NodeNotFoundInSkin(std::u16string(node_name));
 }
 

@@ -17,13 +17,13 @@ namespace teldora {
 class BindingRole;
 class ButtonHandler;
 class ElementObserver;
-class Properties;
+class LoadedSkin;
 
 class Form : public Element {
  protected:
   // Builds this screen's tree from the named top-level node; raises
   // NodeNotFoundInSkin with the name when the skin has no such node.
-  void build(const Properties& skin, std::u16string_view node_name);
+  void build(const LoadedSkin& skin, std::u16string_view node_name);
 
   // The descendant with the id, its handler and observer set to role (or
   // cleared when role is null). Raises NodeNotFound with this screen's id

@@ -4,14 +4,14 @@
 
 #include "gfx/alpha_op.h"
 #include "gfx/copy_op.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 
 namespace teldora {
 
 ImageElement::ImageElement() = default;
 ImageElement::~ImageElement() = default;
 
-void ImageElement::load(const Properties& skin, SkinNode node) {
+void ImageElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   m_picture = skin.get_picture(node, u"src", PictureRef());
   const int32_t alpha = skin.get_int(node, u"alpha", -1);

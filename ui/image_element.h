@@ -18,7 +18,7 @@ class ImageElement : public Element {
   ImageElement();
   ~ImageElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void draw(RenderSurface& target, Point offset) override;
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;

@@ -1,6 +1,6 @@
 #include "ui/label_edit_element.h"
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
 #include "ui/button_element.h"
@@ -16,7 +16,7 @@ LabelEditElement::~LabelEditElement() {
   if (m_clear) m_clear->set_handler(nullptr);
 }
 
-void LabelEditElement::load(const Properties& skin, SkinNode node) {
+void LabelEditElement::load(const LoadedSkin& skin, SkinNode node) {
   m_edit = nullptr;
   m_label = nullptr;
   m_clear = nullptr;

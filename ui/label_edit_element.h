@@ -24,7 +24,7 @@ class LabelEditElement : public Element, public TextListener, public BindingRole
   LabelEditElement();
   ~LabelEditElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
 
   void text_changed(EditElement& edit) override;
   void on_click(Element& button, const ButtonClick& click) override;

@@ -7,7 +7,7 @@
 #include "gfx/alpha_op.h"
 #include "gfx/clip_scope.h"
 #include "gfx/copy_op.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "ui/app_services.h"
 #include "ui/list_adapter.h"
@@ -37,7 +37,7 @@ ListElement::~ListElement() {
   m_items.clear();
 }
 
-void ListElement::load(const Properties& skin, SkinNode node) {
+void ListElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   m_scroll_border_min = skin.get_point(node, u"scroll_border_min", {}).y;
   m_scroll_border_max = skin.get_point(node, u"scroll_border_max", {}).y;

@@ -48,7 +48,7 @@ class ListElement : public Element {
   ListElement();
   ~ListElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void visibility_state_changed(bool shown) override;
   void tick(double seconds) override;
   void draw(RenderSurface& target, Point offset) override;

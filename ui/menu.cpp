@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/text/text_element.h"
 #include "skin/node_exceptions.h"
 #include "ui/app_services.h"
@@ -11,7 +11,7 @@
 
 namespace teldora {
 
-Menu::Menu(Properties& skin, intptr_t context, MenuProvider* provider, std::u16string node_name,
+Menu::Menu(LoadedSkin& skin, intptr_t context, MenuProvider* provider, std::u16string node_name,
            std::u16string item_node_name)
     : m_skin(skin),
       m_root(std::make_unique<MenuRoot>(*this)),
@@ -54,7 +54,7 @@ void Menu::build() {
   m_list->set_adapter(this);
 }
 
-void Menu::reload_skin(Properties&) {
+void Menu::reload_skin(LoadedSkin&) {
   AppServices* services = AppServices::instance();
   const bool open = services && m_root->visible();
   build();

@@ -35,12 +35,12 @@ class Element;
 class ListElement;
 class MenuProvider;
 class MenuRoot;
-class Properties;
+class LoadedSkin;
 class TextElement;
 
 class Menu : public SkinListener, public ListAdapter {
  public:
-  Menu(Properties& skin, intptr_t context, MenuProvider* provider,
+  Menu(LoadedSkin& skin, intptr_t context, MenuProvider* provider,
        std::u16string node_name = u"Menu", std::u16string item_node_name = u"MenuElement");
   ~Menu() override;
   Menu(const Menu&) = delete;
@@ -52,7 +52,7 @@ class Menu : public SkinListener, public ListAdapter {
   // Pops the menu (animated) when it is on the stack.
   void close();
 
-  void reload_skin(Properties& skin) override;
+  void reload_skin(LoadedSkin& skin) override;
 
   // As the list's adapter: items for the entries; a chosen entry opens.
   void on_item_click(ListElement& list, const ListItemClick& click) override;
@@ -63,14 +63,14 @@ class Menu : public SkinListener, public ListAdapter {
   Element& panel() const { return *m_panel; }
   TextElement* caption_text() const { return m_caption_text; }
   const std::vector<MenuEntry>& entries() const { return m_entries; }
-  const Properties& skin() const { return m_skin; }
+  const LoadedSkin& skin() const { return m_skin; }
   const std::u16string& item_node_name() const { return m_item_node_name; }
 
  private:
   void build();
   std::u16string translated(const std::u16string& key) const;
 
-  Properties& m_skin;
+  LoadedSkin& m_skin;
   std::unique_ptr<MenuRoot> m_root;
   intptr_t m_context;
   std::u16string m_node_name;

@@ -1,6 +1,6 @@
 #include "ui/menu_item.h"
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
 #include "ui/button_element.h"
@@ -17,7 +17,7 @@ void MenuItem::bind(ListElement&, const ListBindInfo&) {
   const MenuEntry& entry = entries[size_t(index())];
   std::u16string node = entry.item_node.empty() ? m_menu.item_node_name() : entry.item_node;
   if (!entry.enabled) node += u"Disabled";
-  const Properties& skin = m_menu.skin();
+  const LoadedSkin& skin = m_menu.skin();
   if (!load_from_named_node(skin, node)) throw NodeNotFoundInSkin(node);
 
   if (entry.name != u"Magic4Buttons") {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "ui/button_element.h"
 
@@ -28,7 +28,7 @@ void MultiNodeElement::sync_frames() {
 }
 
 void MultiNodeElement::add_child(std::unique_ptr<Element> child, size_t index,
-                                 const Properties& skin, SkinNode child_node,
+                                 const LoadedSkin& skin, SkinNode child_node,
                                  std::u16string_view type) {
   sync_frames();
   if (!m_frames.empty()) child->set_visible(false);
@@ -61,7 +61,7 @@ void MultiNodeElement::show_current_only() {
   for (size_t i = 0; i < child_count(); ++i) child(i)->set_visible(int32_t(i) == m_current);
 }
 
-void MultiNodeElement::load(const Properties& skin, SkinNode node) {
+void MultiNodeElement::load(const LoadedSkin& skin, SkinNode node) {
   m_frames.clear();
   m_current = 0;
   Element::load(skin, node);

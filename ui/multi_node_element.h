@@ -38,9 +38,9 @@ class MultiNodeElement : public Element,
   void detach_child(Element* child, size_t index) override;
   // Hides every frame after the first, reads the child node's "delay" and
   // becomes the handler and observer of a button frame.
-  void add_child(std::unique_ptr<Element> child, size_t index, const Properties& skin,
+  void add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin& skin,
                  SkinNode child_node, std::u16string_view type) override;
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void tick(double seconds) override;
 
   // Shows frame index alone and tells the handler, when index is not the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "ui/anchor.h"
 
@@ -11,7 +11,7 @@ namespace teldora {
 ProgressElement::ProgressElement() = default;
 ProgressElement::~ProgressElement() = default;
 
-void ProgressElement::load(const Properties& skin, SkinNode node) {
+void ProgressElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   m_line = find_descendant(template_id::line);
   if (m_line) m_line->set_observer(nullptr);

@@ -14,7 +14,7 @@ class ProgressElement : public Element {
   ProgressElement();
   ~ProgressElement() override;
 
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void layout_children_x() override;
   void layout_children_y() override;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "ui/anchor.h"
 
 namespace teldora {
@@ -50,7 +50,7 @@ void TableElement::detach_child(Element* child, size_t index) {
 }
 
 void TableElement::add_child(std::unique_ptr<Element> child, size_t index,
-                             const Properties& skin, SkinNode child_node,
+                             const LoadedSkin& skin, SkinNode child_node,
                              std::u16string_view type) {
   sync_ratios();
   index = std::min(index, child_count());

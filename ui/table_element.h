@@ -35,7 +35,7 @@ class TableElement : public Element {
 
   void detach_child(Element* child, size_t index) override;
   // Records the child node's "table_ratio" at the child's index.
-  void add_child(std::unique_ptr<Element> child, size_t index, const Properties& skin,
+  void add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin& skin,
                  SkinNode child_node, std::u16string_view type) override;
   void child_visibility_changed() override;
   void layout_children_x() override;

@@ -1,7 +1,7 @@
 #include "ui/widget_gallery.h"
 
 #include "foundation/text.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/text/text_element.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
@@ -25,7 +25,7 @@ std::u16string row_name(int32_t index) {
 // One generated row, built from "GalleryRow" or "GallerySeparator".
 class GalleryRow : public ListItem {
  public:
-  explicit GalleryRow(const Properties& skin) : m_skin(skin) {}
+  explicit GalleryRow(const LoadedSkin& skin) : m_skin(skin) {}
 
   void bind(ListElement&, const ListBindInfo& info) override {
     if (!info.created) return;
@@ -37,7 +37,7 @@ class GalleryRow : public ListItem {
   }
 
  private:
-  const Properties& m_skin;
+  const LoadedSkin& m_skin;
 };
 
 MenuEntry entry(const char16_t* name, const char16_t* caption = u"") {
@@ -49,7 +49,7 @@ MenuEntry entry(const char16_t* name, const char16_t* caption = u"") {
 
 }  // namespace
 
-WidgetGallery::WidgetGallery(Properties& skin, Element& screen) : m_skin(skin) {
+WidgetGallery::WidgetGallery(LoadedSkin& skin, Element& screen) : m_skin(skin) {
   m_rows = dynamic_cast<ListElement*>(screen.find_descendant(u"rows"));
   if (m_rows) {
     m_rows->set_adapter(this);

@@ -22,7 +22,7 @@ class ButtonElement;
 class Element;
 class ListElement;
 class Menu;
-class Properties;
+class LoadedSkin;
 class TextElement;
 
 class WidgetGallery : public ListAdapter, public MenuProvider, public ButtonRole {
@@ -30,7 +30,7 @@ class WidgetGallery : public ListAdapter, public MenuProvider, public ButtonRole
   static constexpr int32_t kRows = 10000;
 
   // Binds the parts of screen; the skin must outlive this object.
-  WidgetGallery(Properties& skin, Element& screen);
+  WidgetGallery(LoadedSkin& skin, Element& screen);
   ~WidgetGallery() override;
   WidgetGallery(const WidgetGallery&) = delete;
   WidgetGallery& operator=(const WidgetGallery&) = delete;
@@ -50,7 +50,7 @@ class WidgetGallery : public ListAdapter, public MenuProvider, public ButtonRole
  private:
   std::vector<MenuEntry> main_menu() const;
 
-  Properties& m_skin;
+  LoadedSkin& m_skin;
   ListElement* m_rows = nullptr;
   ButtonElement* m_menu_button = nullptr;
   TextElement* m_chosen = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gfx/clip_scope.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "gfx/text/text_element.h"
 #include "gfx/text_drawing.h"
@@ -25,7 +25,7 @@ RichTextElement::RichTextElement() : m_font(empty_font()) {}
 RichTextElement::~RichTextElement() = default;
 
 void RichTextElement::add_child(std::unique_ptr<Element> child, size_t index,
-                                const Properties& skin, SkinNode child_node,
+                                const LoadedSkin& skin, SkinNode child_node,
                                 std::u16string_view type) {
   TextRun run;
   run.kind = TextRun::Kind::Element;
@@ -41,7 +41,7 @@ void RichTextElement::set_text(std::u16string_view id, const std::u16string& tex
   Element::set_text(id, text);
 }
 
-void RichTextElement::load(const Properties& skin, SkinNode node) {
+void RichTextElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   static const std::u16string empty;
   m_grow = skin.get_int(node, u"grow", 0) != 0;

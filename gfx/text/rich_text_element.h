@@ -49,11 +49,11 @@ class RichTextElement : public Element {
   ~RichTextElement() override;
 
   // Appends an element run for the child, then adds it as Element does.
-  void add_child(std::unique_ptr<Element> child, size_t index, const Properties& skin,
+  void add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin& skin,
                  SkinNode child_node, std::u16string_view type) override;
   void child_visibility_changed() override;
   void set_text(std::u16string_view id, const std::u16string& text) override;
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   // The children, clipped to the element's rectangle.
   void draw(RenderSurface& target, Point offset) override;
   void layout_children_x() override;

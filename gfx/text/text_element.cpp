@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 
 namespace teldora {
@@ -15,7 +15,7 @@ void TextElement::set_text(std::u16string_view id, const std::u16string& text) {
   Element::set_text(id, text);
 }
 
-void TextElement::load(const Properties& skin, SkinNode node) {
+void TextElement::load(const LoadedSkin& skin, SkinNode node) {
   Element::load(skin, node);
   static const std::u16string empty;
   const std::u16string& text = skin.get_string(node, u"text", empty);

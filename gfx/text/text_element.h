@@ -25,7 +25,7 @@ class TextElement : public Element {
 
   // Takes text when id is this element's id, then passes the call on.
   void set_text(std::u16string_view id, const std::u16string& text) override;
-  void load(const Properties& skin, SkinNode node) override;
+  void load(const LoadedSkin& skin, SkinNode node) override;
   void draw(RenderSurface& target, Point offset) override;
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;

@@ -27,7 +27,7 @@ namespace teldora {
 namespace {
 
 // A request that completes when someone calls complete() (any thread).
-class Request : public CActive {
+class Request : public ActiveObject {
  public:
   std::function<void()> on_cancel;
   int runs = 0;
@@ -48,7 +48,7 @@ struct Fired {
 class ActiveObjectTest : public ::testing::Test, public TimerListener {
  protected:
   ActiveObjectTest() : m_window(make_headless_window(ScreenMetrics{})) {
-    m_scheduler = std::make_unique<CActiveScheduler>(*m_window);
+    m_scheduler = std::make_unique<ActiveScheduler>(*m_window);
   }
 
   void on_timer(Timer& timer) override {
@@ -74,7 +74,7 @@ class ActiveObjectTest : public ::testing::Test, public TimerListener {
   }
 
   std::unique_ptr<Window> m_window;
-  std::unique_ptr<CActiveScheduler> m_scheduler;
+  std::unique_ptr<ActiveScheduler> m_scheduler;
   std::vector<Fired> fired;
   std::vector<uint32_t> other;
   int wake_ups = 0;
@@ -225,20 +225,20 @@ class ActiveObjectDeathTest : public ::testing::Test {
 TEST_F(ActiveObjectDeathTest, MisuseEndsTheProgramWithItsText) {
   struct Case {
     const char* name;
-    std::function<void(CActiveScheduler&, Request&)> misuse;
+    std::function<void(ActiveScheduler&, Request&)> misuse;
     std::string gluck;  // regular expression
   };
   const Case cases[] = {
       {"active twice",
-       [](CActiveScheduler& s, Request& a) {
+       [](ActiveScheduler& s, Request& a) {
          s.set_active(a);
          s.set_active(a);
        },
        "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)"},
-      {"notify while idle", [](CActiveScheduler& s, Request& a) { s.notify(a); },
+      {"notify while idle", [](ActiveScheduler& s, Request& a) { s.notify(a); },
        "Gluck: Active object [0-9]+ is not active @ CActiveScheduler::notify\\(\\)"},
       {"completed twice",
-       [](CActiveScheduler& s, Request& a) {
+       [](ActiveScheduler& s, Request& a) {
          s.set_active(a);
          s.notify(a);
          s.notify(a);
@@ -247,7 +247,7 @@ TEST_F(ActiveObjectDeathTest, MisuseEndsTheProgramWithItsText) {
        "Gluck: Active object [0-9]+ is not marked active @ "
        "CActiveScheduler::process_actives\\(\\)"},
       {"destroyed while active",
-       [](CActiveScheduler& s, Request&) {
+       [](ActiveScheduler& s, Request&) {
          auto b = std::make_unique<Request>();
          s.set_active(*b);
          b.reset();
@@ -259,7 +259,7 @@ TEST_F(ActiveObjectDeathTest, MisuseEndsTheProgramWithItsText) {
     EXPECT_EXIT(
         {
           auto window = make_headless_window(ScreenMetrics{});
-          CActiveScheduler scheduler(*window);
+          ActiveScheduler scheduler(*window);
           Request a;
           c.misuse(scheduler, a);
         },
@@ -273,7 +273,7 @@ TEST_F(ActiveObjectDeathTest, TheSchedulerEndsWhileObjectsAreActive) {
         auto window = make_headless_window(ScreenMetrics{});
         auto a = new Request;  // outlives the scheduler on purpose
         auto b = new Request;
-        auto scheduler = std::make_unique<CActiveScheduler>(*window);
+        auto scheduler = std::make_unique<ActiveScheduler>(*window);
         scheduler->set_active(*a);
         scheduler->set_active(*b);
         scheduler.reset();
@@ -286,8 +286,8 @@ TEST_F(ActiveObjectDeathTest, ASecondSchedulerIsRefused) {
   EXPECT_EXIT(
       {
         auto window = make_headless_window(ScreenMetrics{});
-        CActiveScheduler first(*window);
-        CActiveScheduler second(*window);
+        ActiveScheduler first(*window);
+        ActiveScheduler second(*window);
       },
       ::testing::ExitedWithCode(kFatalExitCode),
       "Gluck: Singleton is already instantiated @ Singleton::Singleton\\(\\)");

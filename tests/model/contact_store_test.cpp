@@ -1,4 +1,4 @@
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,10 @@ class VdirTest : public ::testing::Test {
     stdfs::create_directories(dir);
   }
   void TearDown() override { stdfs::remove_all(dir); }
-  std::unique_ptr<ContactManagerImpl2> open_store() {
-    return std::make_unique<ContactManagerImpl2>(make_posix_contact_folder(from_utf8(dir)), events);
+  std::unique_ptr<ContactStore> open_store() {
+    return std::make_unique<ContactStore>(make_posix_contact_folder(from_utf8(dir)), events);
   }
-  std::map<std::string, uint32_t> ids_by_first(ContactManagerImpl2& store) {
+  std::map<std::string, uint32_t> ids_by_first(ContactStore& store) {
     std::vector<Contact> all;
     store.load_all(all);
     std::map<std::string, uint32_t> ids;
@@ -52,7 +52,7 @@ class VdirTest : public ::testing::Test {
   }
   // Waits for the window's messages and hands them to the store until the
   // listener has heard `count` events, or two seconds pass.
-  void deliver(Window& window, ContactManagerImpl2& store, size_t count) {
+  void deliver(Window& window, ContactStore& store, size_t count) {
     uint32_t until = tick_count() + 2000;
     while (events.log.size() < count && tick_count() < until) {
       Message m;

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 #include "model/contact_store_listener.h"
 #include "model_fixture.h"
 
@@ -74,7 +74,7 @@ TEST(KhardInterop, BothWays) {
   ASSERT_EQ(status, 0);
 
   Quiet quiet;
-  ContactManagerImpl2 store(make_posix_contact_folder(from_utf8(root + "/book")), quiet);
+  ContactStore store(make_posix_contact_folder(from_utf8(root + "/book")), quiet);
   std::vector<Contact> all;
   store.load_all(all);
   ASSERT_EQ(all.size(), 1u);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
 #include "platform/contact_folder.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "platform/settings_store.h"
 #include "shell/application.h"
 #include "skin/node_exceptions.h"
@@ -25,7 +25,7 @@ class Clicks : public ButtonRole {
 
 class TestScreen : public Form {
  public:
-  TestScreen(const Properties& skin, std::u16string_view node, std::u16string_view button) {
+  TestScreen(const LoadedSkin& skin, std::u16string_view node, std::u16string_view button) {
     build(skin, node);
     ok = bind_child(button, &role);
     title = bind_observed(u"title", &role);
@@ -51,7 +51,7 @@ class FormTest : public ::testing::Test {
   }
   testing::TempEnv env;
   std::unique_ptr<Application> app;
-  Properties skin;
+  LoadedSkin skin;
 };
 
 TEST_F(FormTest, BindsByIdAsHandlerAndObserver) {

@@ -14,7 +14,7 @@ using test::pin;
 TEST_F(UiTest, GrowingImageTakesItsPictureSize) {
   for (int dpi : {96, 192}) {
     SCOPED_TRACE(dpi);
-    Properties loaded;
+    LoadedSkin loaded;
     ASSERT_TRUE(loaded.load_skin(test::test_skin_path(), dpi));
     Element root;
     ASSERT_TRUE(root.load_from_named_node(loaded, u"Grow"));

@@ -15,7 +15,7 @@
 #include "foundation/paths.h"
 #include "foundation/registry.h"
 #include "gfx/font_engine.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
 #include "ui/element.h"
@@ -36,9 +36,9 @@ class UiTest : public testing::Test {
   void TearDown() override { unregister_element_types(); }
 
   // The skin, loaded once per test at dpi.
-  Properties& skin(int dpi = 96) {
+  LoadedSkin& skin(int dpi = 96) {
     if (!m_skin || m_dpi != dpi) {
-      m_skin = std::make_unique<Properties>();
+      m_skin = std::make_unique<LoadedSkin>();
       m_dpi = dpi;
       EXPECT_TRUE(m_skin->load_skin(test_skin_path(), dpi));
     }
@@ -55,7 +55,7 @@ class UiTest : public testing::Test {
   }
 
  private:
-  std::unique_ptr<Properties> m_skin;
+  std::unique_ptr<LoadedSkin> m_skin;
   int m_dpi = 0;
 };
 
@@ -120,7 +120,7 @@ class Probe : public Element {
 template <typename T>
 T* add(Element& parent, std::unique_ptr<T> child) {
   T* raw = child.get();
-  static Properties none;
+  static LoadedSkin none;
   parent.add_child(std::move(child), parent.child_count(), none, SkinNode(), u"");
   return raw;
 }

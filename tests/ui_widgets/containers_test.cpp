@@ -32,7 +32,7 @@ struct TableCase {
   std::vector<FixedElement*> cells;
 
   explicit TableCase(const std::vector<Child>& children) {
-    const Properties& skin = test::widget_skin();
+    const LoadedSkin& skin = test::widget_skin();
     for (const Child& c : children) {
       auto cell = std::make_unique<FixedElement>(c.measure, MeasurePair{10, 10});
       cell->set_border_min({c.border.x, 0});
@@ -138,7 +138,7 @@ TEST(TableTest, MeasureCountsShownChildrenAndHiddenOnesGiveRoomBack) {
 
 TEST(TableTest, VerticalTableSharesHeight) {
   TableElement table(false);
-  const Properties& skin = test::widget_skin();
+  const LoadedSkin& skin = test::widget_skin();
   auto a = std::make_unique<FixedElement>(MeasurePair{10, 10}, MeasurePair{20, 20});
   auto b = std::make_unique<FixedElement>(MeasurePair{30, 30}, MeasurePair{20, 5});
   Element* pa = a.get();

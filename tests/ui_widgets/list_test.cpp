@@ -27,7 +27,7 @@ class Row : public ListItem {
       : value(value) {
     set_design_size({0, height});
     set_focusable(focusable);
-    const Properties& skin = test::widget_skin();
+    const LoadedSkin& skin = test::widget_skin();
     for (auto id : {template_id::vlist_normal, template_id::vlist_pressed,
                     template_id::vlist_selected}) {
       auto part = std::make_unique<Element>();

@@ -3,7 +3,7 @@
 // typed into the label edit replaces its placeholder.
 #include <gtest/gtest.h>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/render_surface.h"
 #include "gfx/text/text_element.h"
 #include "platform/utf.h"
@@ -44,7 +44,7 @@ class WidgetGalleryTest : public testing::Test {
     return {e->x() + e->w() / 2, e->y() + e->h() / 2};
   }
 
-  Properties skin;
+  LoadedSkin skin;
   test::FakeServices services;
   Element screen;
   std::unique_ptr<WidgetGallery> gallery;

@@ -50,10 +50,10 @@ void register_test_types() {
   }
 }
 
-Properties& widget_skin() {
-  static Properties* skin = [] {
+LoadedSkin& widget_skin() {
+  static LoadedSkin* skin = [] {
     register_test_types();
-    auto* p = new Properties;
+    auto* p = new LoadedSkin;
     const bool loaded = p->load_skin(from_utf8(WIDGET_TEST_SKINS "/widgets.skin"), 96);
     EXPECT_TRUE(loaded);
     return p;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "ui/app_services.h"
 #include "ui/element.h"
 #include "ui/native_edit_client.h"
@@ -19,7 +19,7 @@ namespace teldora::test {
 void register_test_types();
 
 // The compiled test skin (loaded once, at 96 dpi).
-Properties& widget_skin();
+LoadedSkin& widget_skin();
 
 // An element whose measures are fixed numbers.
 class FixedElement : public Element {

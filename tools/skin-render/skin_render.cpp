@@ -38,7 +38,7 @@ bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec) {
 RenderedScreen render_screen(const std::u16string& skin_path, const std::u16string& node,
                              const ScreenSpec& screen, bool& loaded) {
   RenderedScreen out;
-  out.skin = std::make_unique<Properties>();
+  out.skin = std::make_unique<LoadedSkin>();
   loaded = out.skin->load_skin(skin_path, screen.dpi);
   if (!loaded) return out;
   out.root = std::make_unique<Element>();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/render_surface.h"
 #include "ui/element.h"
 
@@ -26,7 +26,7 @@ struct ScreenSpec {
 bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec);
 
 struct RenderedScreen {
-  std::unique_ptr<Properties> skin;
+  std::unique_ptr<LoadedSkin> skin;
   std::unique_ptr<Element> root;
   RenderSurface frame;
 };

@@ -18,7 +18,7 @@
 
 #include "foundation/registry.h"
 #include "model/call_log.h"
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
 #include "platform/contact_folder.h"

@@ -1,4 +1,4 @@
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +13,7 @@
 namespace teldora {
 
 // What one load builds before it replaces the skin in use.
-struct Properties::Loaded {
+struct LoadedSkin::Loaded {
   SkinFile skin;
   std::vector<PictureRef> pictures;
   std::vector<FontRef> fonts;
@@ -21,8 +21,8 @@ struct Properties::Loaded {
   int32_t scale_shift = 0;
 };
 
-Properties::Properties() = default;
-Properties::~Properties() = default;
+LoadedSkin::LoadedSkin() = default;
+LoadedSkin::~LoadedSkin() = default;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::u16string picture_path(const std::u16string& skin_dir, const std::u16string
 
 }  // namespace
 
-bool Properties::load_into(Loaded& loaded, const std::u16string& path, int32_t dots_per_inch) {
+bool LoadedSkin::load_into(Loaded& loaded, const std::u16string& path, int32_t dots_per_inch) {
   log_record_sizes();
   SkinImageRead read = read_skin_image(path);
   if (!read.complete) log() << u"Error: skin [" << path << u"] failed to load\n";
@@ -83,7 +83,7 @@ bool Properties::load_into(Loaded& loaded, const std::u16string& path, int32_t d
   return true;
 }
 
-bool Properties::load_skin(const std::u16string& path, int32_t dots_per_inch) {
+bool LoadedSkin::load_skin(const std::u16string& path, int32_t dots_per_inch) {
   log() << u"Properties::load_skin 1\n";
   Loaded loaded;
   const bool ok = load_into(loaded, path, dots_per_inch);
@@ -101,35 +101,35 @@ bool Properties::load_skin(const std::u16string& path, int32_t dots_per_inch) {
   return true;
 }
 
-SkinNode Properties::find_node(std::u16string_view name) const {
+SkinNode LoadedSkin::find_node(std::u16string_view name) const {
   return m_skin.is_loaded() ? m_skin.find_node(name) : SkinNode();
 }
 
-int32_t Properties::get_int(SkinNode node, std::u16string_view name, int32_t fallback) const {
+int32_t LoadedSkin::get_int(SkinNode node, std::u16string_view name, int32_t fallback) const {
   return node.find_int(name).value_or(fallback);
 }
 
-const FontRef& Properties::get_font(SkinNode node, std::u16string_view name,
+const FontRef& LoadedSkin::get_font(SkinNode node, std::u16string_view name,
                                     const FontRef& fallback) const {
   const std::optional<uint32_t> number = node.find_font(name);
   if (!number || *number >= m_fonts.size()) return fallback;
   return m_fonts[*number];
 }
 
-Point Properties::get_point(SkinNode node, std::u16string_view name, Point fallback) const {
+Point LoadedSkin::get_point(SkinNode node, std::u16string_view name, Point fallback) const {
   const std::optional<SkinPointValue> value = node.find_point(name);
   if (!value) return fallback;
   return {int32_t(value->x) << m_scale_shift, int32_t(value->y) << m_scale_shift};
 }
 
-const std::u16string& Properties::get_string(SkinNode node, std::u16string_view name,
+const std::u16string& LoadedSkin::get_string(SkinNode node, std::u16string_view name,
                                              const std::u16string& fallback) const {
   const std::optional<uint16_t> number = node.find_string(name);
   if (!number || *number >= m_strings.size()) return fallback;
   return m_strings[*number];
 }
 
-PictureRef Properties::get_picture(SkinNode node, std::u16string_view name,
+PictureRef LoadedSkin::get_picture(SkinNode node, std::u16string_view name,
                                    const PictureRef& fallback) const {
   const std::optional<SkinPictureValue> value = node.find_picture(name);
   if (!value || value->picture >= m_pictures.size()) return fallback;
@@ -141,20 +141,20 @@ PictureRef Properties::get_picture(SkinNode node, std::u16string_view name,
                     value->flag != 0);
 }
 
-Rgba Properties::get_color(SkinNode node, std::u16string_view name, Rgba fallback) const {
+Rgba LoadedSkin::get_color(SkinNode node, std::u16string_view name, Rgba fallback) const {
   const std::optional<SkinColorValue> value = node.find_color(name);
   if (!value) return fallback;
   return {value->red, value->green, value->blue, 255};
 }
 
-void Properties::add_listener(SkinListener* listener) { m_listeners.push_back(listener); }
+void LoadedSkin::add_listener(SkinListener* listener) { m_listeners.push_back(listener); }
 
-void Properties::remove_listener(SkinListener* listener) {
+void LoadedSkin::remove_listener(SkinListener* listener) {
   m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
                     m_listeners.end());
 }
 
-void Properties::send_reload_skin() {
+void LoadedSkin::send_reload_skin() {
   Stopwatch lap;
   // A copy: a screen may add or remove listeners while it rebuilds.
   const std::vector<SkinListener*> listeners = m_listeners;

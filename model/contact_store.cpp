@@ -1,4 +1,4 @@
-#include "model/contact_manager_impl2.h"
+#include "model/contact_store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,19 +45,19 @@ void log_branch(const char16_t* text, const Stopwatch& watch) {
 
 }  // namespace
 
-ContactManagerImpl2::ContactManagerImpl2(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener)
+ContactStore::ContactStore(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener)
     : m_folder(std::move(folder)), m_listener(listener) {}
 
-ContactManagerImpl2::~ContactManagerImpl2() = default;
+ContactStore::~ContactStore() = default;
 
-bool ContactManagerImpl2::logon(Window& window) {
+bool ContactStore::logon(Window& window) {
   Window* target = &window;
   return logon([target](Message message) { target->post(std::move(message)); });
 }
 
-bool ContactManagerImpl2::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
+bool ContactStore::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
 
-bool ContactManagerImpl2::load_card(std::u16string_view name, Loaded& out) {
+bool ContactStore::load_card(std::u16string_view name, Loaded& out) {
   std::optional<CardStamp> stamp = m_folder->stamp(name);
   if (!stamp) return false;
   std::optional<std::string> bytes = m_folder->read(name, kMaxCardBytes);
@@ -71,7 +71,7 @@ bool ContactManagerImpl2::load_card(std::u16string_view name, Loaded& out) {
   return true;
 }
 
-std::vector<uint32_t> ContactManagerImpl2::assign_ids(const std::vector<std::string>& keys) {
+std::vector<uint32_t> ContactStore::assign_ids(const std::vector<std::string>& keys) {
   std::vector<uint32_t> ids;
   bool stored = m_folder->update_index([&](const std::string& current) {
     ContactIndex index;
@@ -88,7 +88,7 @@ std::vector<uint32_t> ContactManagerImpl2::assign_ids(const std::vector<std::str
   return ids;
 }
 
-void ContactManagerImpl2::load_all(std::vector<Contact>& out) {
+void ContactStore::load_all(std::vector<Contact>& out) {
   out.clear();
   m_cards.clear();
   m_by_name.clear();
@@ -141,7 +141,7 @@ void ContactManagerImpl2::load_all(std::vector<Contact>& out) {
   }
 }
 
-bool ContactManagerImpl2::read(Contact& contact) {
+bool ContactStore::read(Contact& contact) {
   auto it = m_cards.find(contact.id);
   if (it == m_cards.end()) return false;
   Loaded loaded;
@@ -153,7 +153,7 @@ bool ContactManagerImpl2::read(Contact& contact) {
   return true;
 }
 
-bool ContactManagerImpl2::create_contact(Contact& contact) {
+bool ContactStore::create_contact(Contact& contact) {
   const std::string uid = random_uid();
   const std::u16string name = from_utf8(uid) + u".vcf";
   std::vector<uint32_t> ids = assign_ids({ContactIndex::uid_key(uid)});
@@ -163,7 +163,7 @@ bool ContactManagerImpl2::create_contact(Contact& contact) {
   return true;
 }
 
-bool ContactManagerImpl2::write_card(uint32_t id, const std::function<std::string(std::string_view)>& change) {
+bool ContactStore::write_card(uint32_t id, const std::function<std::string(std::string_view)>& change) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return false;
   std::optional<std::string> bytes = m_folder->read(it->second.name, kMaxCardBytes);
@@ -173,7 +173,7 @@ bool ContactManagerImpl2::write_card(uint32_t id, const std::function<std::strin
   return m_folder->write(it->second.name, updated);
 }
 
-bool ContactManagerImpl2::update_contact(const Contact& contact) {
+bool ContactStore::update_contact(const Contact& contact) {
   return write_card(contact.id, [&](std::string_view bytes) {
     VCardText card = parse_vcard(bytes);
     std::string updated = update_vcard(card, contact);
@@ -182,19 +182,19 @@ bool ContactManagerImpl2::update_contact(const Contact& contact) {
   });
 }
 
-bool ContactManagerImpl2::delete_contact(uint32_t id) {
+bool ContactStore::delete_contact(uint32_t id) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return false;
   return m_folder->remove(it->second.name);
 }
 
-bool ContactManagerImpl2::show_in_system(uint32_t id, bool) {
+bool ContactStore::show_in_system(uint32_t id, bool) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return false;
   return launcher().open(m_folder->card_path(it->second.name));
 }
 
-std::shared_ptr<Bitmap16> ContactManagerImpl2::load_photo(uint32_t id, int box_width, int box_height) {
+std::shared_ptr<Bitmap16> ContactStore::load_photo(uint32_t id, int box_width, int box_height) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return nullptr;
   std::optional<std::string> bytes = m_folder->read(it->second.name, kMaxCardBytes);
@@ -204,7 +204,7 @@ std::shared_ptr<Bitmap16> ContactManagerImpl2::load_photo(uint32_t id, int box_w
   return make_contact_photo(image, box_width, box_height);
 }
 
-bool ContactManagerImpl2::set_photo(uint32_t id, std::string_view image_bytes) {
+bool ContactStore::set_photo(uint32_t id, std::string_view image_bytes) {
   if (image_bytes.empty()) return false;
   return write_card(id, [&](std::string_view bytes) {
     VCardText card = parse_vcard(bytes);
@@ -212,7 +212,7 @@ bool ContactManagerImpl2::set_photo(uint32_t id, std::string_view image_bytes) {
   });
 }
 
-bool ContactManagerImpl2::remove_photo(uint32_t id) {
+bool ContactStore::remove_photo(uint32_t id) {
   return write_card(id, [&](std::string_view bytes) {
     VCardText card = parse_vcard(bytes);
     std::string updated = set_vcard_photo(card, "");
@@ -220,7 +220,7 @@ bool ContactManagerImpl2::remove_photo(uint32_t id) {
   });
 }
 
-void ContactManagerImpl2::add_test_contacts(int count) {
+void ContactStore::add_test_contacts(int count) {
   for (int i = 0; i < count; ++i) {
     Contact c;
     c.first_name = from_utf8(random_word());
@@ -232,7 +232,7 @@ void ContactManagerImpl2::add_test_contacts(int count) {
   }
 }
 
-void ContactManagerImpl2::erase_contacts() {
+void ContactStore::erase_contacts() {
   log() << tick_count() << u" START DELETE\n";
   std::vector<std::u16string> names = m_folder->list();
   std::sort(names.begin(), names.end());
@@ -243,19 +243,19 @@ void ContactManagerImpl2::erase_contacts() {
   log() << tick_count() << u" END DELETE\n";
 }
 
-std::u16string ContactManagerImpl2::file_of(uint32_t id) const {
+std::u16string ContactStore::file_of(uint32_t id) const {
   auto it = m_cards.find(id);
   return it != m_cards.end() ? it->second.name : std::u16string();
 }
 
-void ContactManagerImpl2::forget(uint32_t id) {
+void ContactStore::forget(uint32_t id) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return;
   m_by_name.erase(it->second.name);
   m_cards.erase(it);
 }
 
-bool ContactManagerImpl2::handle_message(const Message& message) {
+bool ContactStore::handle_message(const Message& message) {
   if (message.id != msg::ContactFolderChanged) return false;
   const std::u16string& text = message.text;
   size_t slash = text.find(u'/');
@@ -269,7 +269,7 @@ bool ContactManagerImpl2::handle_message(const Message& message) {
   return true;
 }
 
-void ContactManagerImpl2::rescan() {
+void ContactStore::rescan() {
   std::vector<std::u16string> names = m_folder->list();
   std::sort(names.begin(), names.end());
   std::vector<std::u16string> known;
@@ -281,7 +281,7 @@ void ContactManagerImpl2::rescan() {
   for (const std::u16string& name : names) reconcile(name);
 }
 
-void ContactManagerImpl2::reconcile(const std::u16string& name) {
+void ContactStore::reconcile(const std::u16string& name) {
   Stopwatch watch;
   auto known = m_by_name.find(name);
   std::optional<CardStamp> stamp = m_folder->stamp(name);
@@ -349,7 +349,7 @@ void ContactManagerImpl2::reconcile(const std::u16string& name) {
   log_branch(u"PIM_ITEM_CREATED_LOCAL = ", watch);
 }
 
-void ContactManagerImpl2::rename(const std::u16string& from, const std::u16string& to) {
+void ContactStore::rename(const std::u16string& from, const std::u16string& to) {
   auto known = m_by_name.find(from);
   if (known == m_by_name.end() || from == to) {
     reconcile(from);

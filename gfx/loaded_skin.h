@@ -27,12 +27,12 @@ namespace teldora {
 
 class SkinListener;
 
-class Properties {
+class LoadedSkin {
  public:
-  Properties();
-  ~Properties();
-  Properties(const Properties&) = delete;
-  Properties& operator=(const Properties&) = delete;
+  LoadedSkin();
+  ~LoadedSkin();
+  LoadedSkin(const LoadedSkin&) = delete;
+  LoadedSkin& operator=(const LoadedSkin&) = delete;
 
   // The language table (not part of the skin).
   KeyValueFile& language() { return m_language; }

@@ -1,4 +1,4 @@
-#include "shell/game_base.h"
+#include "shell/main_window.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 
 namespace teldora {
 
-GameBase* GameBase::s_instance = nullptr;
+MainWindow* MainWindow::s_instance = nullptr;
 
 namespace {
 
@@ -30,11 +30,11 @@ std::u16string without_cr(const std::u16string& text) {
 
 }  // namespace
 
-GameBase::GameBase(std::unique_ptr<Window> window, const std::u16string& name)
+MainWindow::MainWindow(std::unique_ptr<Window> window, const std::u16string& name)
     : m_window(std::move(window)), m_class_name(window_class_name(name)), m_title(name) {
   if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
   s_instance = this;
-  m_scheduler = std::make_unique<CActiveScheduler>(*m_window);
+  m_scheduler = std::make_unique<ActiveScheduler>(*m_window);
   reg_read_dword(kMakerKey, u"SIPPreference", m_sip_preference);
   log_timed(u" GameBase 0\n");
   log_timed(u" GameBase 1\n");
@@ -50,7 +50,7 @@ GameBase::GameBase(std::unique_ptr<Window> window, const std::u16string& name)
   m_last_tick = tick_count();
 }
 
-GameBase::~GameBase() {
+MainWindow::~MainWindow() {
   m_window->kill_timer(kFrameTimer);
   m_window->destroy_text_field();
   m_command_lines.clear();
@@ -62,12 +62,12 @@ GameBase::~GameBase() {
   s_instance = nullptr;
 }
 
-void GameBase::set_message_hook(MessageHook* hook) {
+void MainWindow::set_message_hook(MessageHook* hook) {
   m_hook = hook;
   if (m_hook) m_hook->hook_window(*m_window);
 }
 
-ScreenInfo GameBase::device_screen() const {
+ScreenInfo MainWindow::device_screen() const {
   const ScreenMetrics s = m_window->screen();
   ScreenInfo info;
   info.width = info.client_width = s.width;
@@ -77,7 +77,7 @@ ScreenInfo GameBase::device_screen() const {
   return info;
 }
 
-ScreenInfo GameBase::client_area() const {
+ScreenInfo MainWindow::client_area() const {
   ScreenInfo r = m_device_screen;
   if (!m_windowed && !m_native_edit) {
     r.width = r.client_width = m_display_params.width;
@@ -96,7 +96,7 @@ ScreenInfo GameBase::client_area() const {
   return r;
 }
 
-void GameBase::window_layout() {
+void MainWindow::window_layout() {
   const ScreenInfo r = client_area();
   if (m_windowed || m_native_edit) {
     m_window->move(r.left, r.top, r.client_width, r.client_height);
@@ -105,7 +105,7 @@ void GameBase::window_layout() {
   }
 }
 
-void GameBase::resolution_changed() {
+void MainWindow::resolution_changed() {
   const ScreenInfo now = device_screen();
   if (!(now == m_device_screen)) {
     m_device_screen = now;
@@ -115,16 +115,16 @@ void GameBase::resolution_changed() {
   window_layout();
 }
 
-void GameBase::create_display() {
+void MainWindow::create_display() {
   m_display = ScreenDisplay::create(*m_window, m_display_params);
 }
 
-void GameBase::set_key_capture(bool on) {
+void MainWindow::set_key_capture(bool on) {
   // Taking over the hardware keys is nothing on this host.
   m_key_capture = on;
 }
 
-void GameBase::set_windowed(bool task_bar_shown) {
+void MainWindow::set_windowed(bool task_bar_shown) {
   if (m_windowed && m_task_bar_shown == task_bar_shown) return;
   m_windowed = true;
   m_task_bar_shown = task_bar_shown;
@@ -135,7 +135,7 @@ void GameBase::set_windowed(bool task_bar_shown) {
   window_layout();
 }
 
-void GameBase::set_fullscreen(int orientation) {
+void MainWindow::set_fullscreen(int orientation) {
   if (orientation == m_display_params.orientation && !m_windowed && m_display) return;
   m_display_params.orientation = orientation;
   m_windowed = false;
@@ -148,13 +148,13 @@ void GameBase::set_fullscreen(int orientation) {
   window_layout();
 }
 
-void GameBase::put_text_into_field() {
+void MainWindow::put_text_into_field() {
   TextField* field = m_window->text_field();
   if (!field || !m_native_edit) return;
   field->set_text(m_native_edit->edit_text());
 }
 
-void GameBase::set_native_edit(NativeEditClient* element, bool create) {
+void MainWindow::set_native_edit(NativeEditClient* element, bool create) {
   NativeEditClient* previous = m_native_edit;
   m_native_edit = element;
   if (previous && !element) {
@@ -199,17 +199,17 @@ void GameBase::set_native_edit(NativeEditClient* element, bool create) {
   }
 }
 
-void GameBase::minimize() { m_window->minimize(); }
+void MainWindow::minimize() { m_window->minimize(); }
 
-void GameBase::bring_to_front() { m_window->bring_to_front(); }
+void MainWindow::bring_to_front() { m_window->bring_to_front(); }
 
-void GameBase::quit(int exit_code) { m_window->post(Message(msg::Quit, uint64_t(exit_code))); }
+void MainWindow::quit(int exit_code) { m_window->post(Message(msg::Quit, uint64_t(exit_code))); }
 
-double GameBase::clamp_dt(uint32_t elapsed_ms) {
+double MainWindow::clamp_dt(uint32_t elapsed_ms) {
   return std::clamp(elapsed_ms * 0.001, 0.001, 0.1);
 }
 
-int GameBase::message_loop() {
+int MainWindow::message_loop() {
   Message m;
   for (;;) {
     if (m_script) m_script->step();
@@ -230,7 +230,7 @@ int GameBase::message_loop() {
   }
 }
 
-void GameBase::frame() {
+void MainWindow::frame() {
   const uint32_t now = tick_count();
   const double dt = clamp_dt(now - m_last_tick);
   m_last_tick = now;
@@ -247,7 +247,7 @@ void GameBase::frame() {
   m_display->swap();
 }
 
-void GameBase::send_pen_up(uint32_t stamp) {
+void MainWindow::send_pen_up(uint32_t stamp) {
   PenInput pen;
   pen.x = m_last_pen_x;
   pen.y = m_last_pen_y;
@@ -257,7 +257,7 @@ void GameBase::send_pen_up(uint32_t stamp) {
   if (m_host) m_host->on_pen(pen);
 }
 
-void GameBase::handle(const Message& m) {
+void MainWindow::handle(const Message& m) {
   // The scheduler's wake-ups and timer belong to it alone.
   if (m_scheduler && m_scheduler->handle_message(m)) return;
   switch (m.id) {

@@ -6,7 +6,7 @@
 
 #include "foundation/file.h"
 #include "gfx/font_engine.h"
-#include "gfx/properties.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/skin_listener.h"
 #include "tests/support/log_capture.h"
 #include "platform/utf.h"
@@ -34,7 +34,7 @@ class PropertiesTest : public testing::Test {
 };
 
 TEST_F(PropertiesTest, ReadersReturnStoredValuesAndDefaults) {
-  Properties skin;
+  LoadedSkin skin;
   test::LogCapture capture;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
   EXPECT_EQ(skin.path(), kSkinA);
@@ -84,7 +84,7 @@ TEST_F(PropertiesTest, DotsPerInchChooseTheScale) {
   } cases[] = {{96, 1}, {191, 1}, {192, 2}, {383, 2}, {384, 4}, {0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
-    Properties skin;
+    LoadedSkin skin;
     ASSERT_TRUE(skin.load_skin(kSkinA, c.dpi));
     SkinNode main = skin.find_node(u"Main");
     EXPECT_EQ(skin.get_point(main, u"size", {}), Point(10 * c.factor, 4 * c.factor));
@@ -101,7 +101,7 @@ TEST_F(PropertiesTest, DotsPerInchChooseTheScale) {
 }
 
 TEST_F(PropertiesTest, FailedLoadsLeaveTheSkinInUse) {
-  Properties skin;
+  LoadedSkin skin;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
   const FontRef font = skin.get_font(skin.find_node(u"Main"), u"bold", empty_font());
 
@@ -139,7 +139,7 @@ TEST_F(PropertiesTest, FailedLoadsLeaveTheSkinInUse) {
 }
 
 TEST_F(PropertiesTest, SecondLoadReplacesTheFirst) {
-  Properties skin;
+  LoadedSkin skin;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
   const FontRef kept = skin.get_font(skin.find_node(u"Main"), u"bold", empty_font());
   skin.language().parse(u"hello=Hallo");
@@ -157,7 +157,7 @@ TEST_F(PropertiesTest, SecondLoadReplacesTheFirst) {
 class Recorder final : public SkinListener {
  public:
   Recorder(std::vector<int>& calls, int id) : m_calls(calls), m_id(id) {}
-  void reload_skin(Properties& properties) override {
+  void reload_skin(LoadedSkin& properties) override {
     m_calls.push_back(m_id);
     if (remove_next) properties.remove_listener(remove_next);
   }
@@ -169,7 +169,7 @@ class Recorder final : public SkinListener {
 };
 
 TEST_F(PropertiesTest, ReloadTellsListenersInOrder) {
-  Properties skin;
+  LoadedSkin skin;
   {
     test::LogCapture capture;
     skin.send_reload_skin();

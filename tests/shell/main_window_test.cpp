@@ -1,7 +1,7 @@
 // The window procedure and the main loop on the headless window, and the
 // hand-over from a real second start of the program.
 
-#include "shell/game_base.h"
+#include "shell/main_window.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -87,7 +87,7 @@ class GameBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_settings_store(make_memory_settings_store());
-    m_game = std::make_unique<GameBase>(make_headless_window(ScreenMetrics{240, 320, 96}),
+    m_game = std::make_unique<MainWindow>(make_headless_window(ScreenMetrics{240, 320, 96}),
                                         u"Teldora");
     m_game->set_host(&host);
   }
@@ -102,7 +102,7 @@ class GameBaseTest : public ::testing::Test {
 
   testing::TempEnv env;
   RecordingHost host;
-  std::unique_ptr<GameBase> m_game;
+  std::unique_ptr<MainWindow> m_game;
 };
 
 TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
@@ -268,7 +268,7 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   EXPECT_EQ(field->text(), u"Bea");
   // Frames now come from the window timer, drawn through the window with
   // the field over the picture.
-  m_game->handle(Message(msg::Timer, GameBase::kFrameTimer));
+  m_game->handle(Message(msg::Timer, MainWindow::kFrameTimer));
   pump();
   int w = 0, h = 0;
   const auto frame = m_game->window().last_frame(w, h);
@@ -323,7 +323,7 @@ TEST_F(GameBaseTest, ClientAreaFollowsTheMode) {
 
 TEST_F(GameBaseTest, TimersRunFromTheMessageLoop) {
   struct QuitOnTimer : TimerListener {
-    GameBase* game = nullptr;
+    MainWindow* game = nullptr;
     uint32_t fired_at = 0;
     void on_timer(Timer&) override {
       fired_at = tick_count();

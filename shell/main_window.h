@@ -20,22 +20,22 @@
 namespace teldora {
 
 class Bitmap16;
-class CActiveScheduler;
+class ActiveScheduler;
 class ScreenDisplay;
 class ScriptDriver;
 
-class GameBase {
+class MainWindow {
  public:
   // Takes the window (not yet created) and creates it under the class name
   // "VeneerClass_" + name, logging " GameBase 0" to " GameBase 5". Releases
   // the single-instance mutex once the window exists and starts the 40 ms
-  // frame timer. A second GameBase is a fatal error.
-  GameBase(std::unique_ptr<Window> window, const std::u16string& name);
-  ~GameBase();
-  GameBase(const GameBase&) = delete;
-  GameBase& operator=(const GameBase&) = delete;
+  // frame timer. A second MainWindow is a fatal error.
+  MainWindow(std::unique_ptr<Window> window, const std::u16string& name);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
-  static GameBase* instance() { return s_instance; }
+  static MainWindow* instance() { return s_instance; }
 
   void set_host(GameHost* host) { m_host = host; }
   GameHost* host() const { return m_host; }
@@ -89,11 +89,11 @@ class GameBase {
   void send_pen_up(uint32_t stamp);
   static double clamp_dt(uint32_t elapsed_ms);
 
-  static GameBase* s_instance;
+  static MainWindow* s_instance;
 
   std::unique_ptr<Window> m_window;
   // Made with the window and destroyed before it.
-  std::unique_ptr<CActiveScheduler> m_scheduler;
+  std::unique_ptr<ActiveScheduler> m_scheduler;
   std::u16string m_class_name;
   std::u16string m_title;
   GameHost* m_host = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The main skin object (Properties) as the catalogs' target: skins load for
+// The main skin object (LoadedSkin) as the catalogs' target: skins load for
 // the screen as it is at the time of the load.
 
 #include <functional>
@@ -10,24 +10,24 @@
 
 namespace teldora {
 
-class Properties;
+class LoadedSkin;
 
-class PropertiesCatalog : public CatalogTarget {
+class LoadedSkinCatalog : public CatalogTarget {
  public:
   // Neither is owned; screen is asked at every load.
-  PropertiesCatalog(Properties& properties, std::function<ScreenInfo()> screen);
+  LoadedSkinCatalog(LoadedSkin& properties, std::function<ScreenInfo()> screen);
 
   bool load_skin(const std::u16string& path) override;
   const std::u16string& skin_path() const override;
   KeyValueFile& language() override;
 
  private:
-  Properties& m_properties;
+  LoadedSkin& m_properties;
   std::function<ScreenInfo()> m_screen;
 };
 
 // load_main_skin (catalog.h) into properties for screen.
-bool load_main_skin(Properties& properties, const std::u16string& app_name,
+bool load_main_skin(LoadedSkin& properties, const std::u16string& app_name,
                     const std::u16string& base_folder, const ScreenInfo& screen);
 
 }  // namespace teldora

@@ -27,12 +27,12 @@ class Bitmap16;
 class ContactStoreListener;
 class Window;
 
-class ContactManagerImpl2 {
+class ContactStore {
  public:
-  ContactManagerImpl2(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener);
-  ~ContactManagerImpl2();
-  ContactManagerImpl2(const ContactManagerImpl2&) = delete;
-  ContactManagerImpl2& operator=(const ContactManagerImpl2&) = delete;
+  ContactStore(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener);
+  ~ContactStore();
+  ContactStore(const ContactStore&) = delete;
+  ContactStore& operator=(const ContactStore&) = delete;
 
   // Starts the change messages: they are posted to the window's queue (or
   // through post) from then on. False when the folder cannot be watched.
