@@ -17,7 +17,7 @@
 #include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "ui/app_services.h"
 #include "ui/color_element.h"
 #include "ui/edit_element.h"

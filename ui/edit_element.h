@@ -15,7 +15,7 @@
 #include <string>
 
 #include "gfx/rgba.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "ui/native_edit_client.h"
 
 namespace teldora {

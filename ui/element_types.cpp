@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "gfx/text/rich_text_element.h"
-#include "gfx/text/text_element.h"
+#include "ui/rich_text_element.h"
+#include "ui/text_element.h"
 #include "ui/button_element.h"
 #include "ui/clip_element.h"
 #include "ui/color_element.h"

@@ -1,7 +1,7 @@
 #include "ui/menu.h"
 
 #include "gfx/loaded_skin.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "skin/node_exceptions.h"
 #include "ui/app_services.h"
 #include "ui/list_element.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/text.h"
 #include "gfx/loaded_skin.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
 #include "ui/button_element.h"

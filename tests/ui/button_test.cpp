@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/keys.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "ui/button_element.h"
 #include "ui/button_handler.h"
 #include "ui_test_util.h"

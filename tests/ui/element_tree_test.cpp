@@ -4,7 +4,7 @@
 #include "foundation/keys.h"
 #include "gfx/copy_op.h"
 #include "skin/node_exceptions.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "ui/element_factory.h"
 #include "ui_test_util.h"
 

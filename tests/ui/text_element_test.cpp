@@ -3,8 +3,8 @@
 #include "gfx/fill_op.h"
 #include "gfx/font_spec.h"
 #include "gfx/rect_ops.h"
-#include "gfx/text/rich_text_element.h"
-#include "gfx/text/text_element.h"
+#include "ui/rich_text_element.h"
+#include "ui/text_element.h"
 #include "ui_test_util.h"
 
 namespace teldora {

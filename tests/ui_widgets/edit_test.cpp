@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/pixel.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "skin/node_exceptions.h"
 #include "ui/button_element.h"
 #include "ui/edit_element.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/keys.h"
 #include "gfx/render_surface.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "skin/node_exceptions.h"
 #include "ui/list_element.h"
 #include "ui/menu.h"

@@ -5,7 +5,7 @@
 
 #include "gfx/loaded_skin.h"
 #include "gfx/render_surface.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "platform/utf.h"
 #include "ui/button_element.h"
 #include "ui/edit_element.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "gfx/font_engine.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "platform/utf.h"
 #include "ui/button_element.h"
 #include "ui/clip_element.h"

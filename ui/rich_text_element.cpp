@@ -1,11 +1,11 @@
-#include "gfx/text/rich_text_element.h"
+#include "ui/rich_text_element.h"
 
 #include <algorithm>
 
 #include "gfx/clip_scope.h"
 #include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 #include "gfx/text_drawing.h"
 
 namespace teldora {

@@ -1,4 +1,4 @@
-#include "gfx/text/text_element.h"
+#include "ui/text_element.h"
 
 #include <algorithm>
 
