@@ -20,7 +20,7 @@ struct Failure {
 
 [[noreturn]] void fail(int line, std::string message) { throw Failure{{line, std::move(message)}}; }
 
-// LoadedSkin of one node, by table and then by name.
+// Properties of one node, by table and then by name.
 std::vector<const SourceProperty*> sorted_properties(const SourceNode& node) {
   std::vector<const SourceProperty*> out;
   for (const SourceProperty& p : node.properties) out.push_back(&p);

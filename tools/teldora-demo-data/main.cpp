@@ -163,7 +163,7 @@ int run(int argc, char** argv) {
     char uid[64];
     std::snprintf(uid, sizeof uid, "demo-%08x-%04d", unsigned(rng()), i);
     std::string card = new_vcard(c, uid);
-    // LoadedSkin Teldora does not model, before END:VCARD.
+    // Properties Teldora does not model, before END:VCARD.
     card.insert(card.rfind("END:VCARD"), unmodelled(rng, i));
     if (i % 9 == 0) {
       std::string png = avatar_png(rng, folder + "/.demo-avatar.png");
