@@ -164,6 +164,42 @@ bool line_starts_with_blank(const std::string& text, const Line& line) {
   return line.content_end > line.start && (text[line.start] == ' ' || text[line.start] == '\t');
 }
 
+// The logical line that starts at lines[next]: the physical line and the
+// ones folded onto it (they start with a blank or tab). next ends after them.
+std::string unfold(const std::string& text, const std::vector<Line>& lines, size_t& next) {
+  std::string logical = text.substr(lines[next].start, lines[next].content_end - lines[next].start);
+  ++next;
+  while (next < lines.size() && line_starts_with_blank(text, lines[next])) {
+    logical.append(text, lines[next].start + 1, lines[next].content_end - lines[next].start - 1);
+    ++next;
+  }
+  return logical;
+}
+
+// 2.1's own continuations of a value, after the logical line: the soft line
+// breaks of quoted-printable, and base64 blocks whose lines need not be
+// indented and which end with a blank line. next ends after them.
+void read_21_continuations(const std::string& text, const std::vector<Line>& lines, size_t& next, VCardProperty& p,
+                           bool& saw_21_syntax) {
+  if (p.is_quoted_printable()) {
+    saw_21_syntax = true;
+    // Soft line breaks: a trailing '=' joins the next physical line.
+    while (!p.value.empty() && p.value.back() == '=' && next < lines.size()) {
+      p.value.pop_back();
+      p.value.append(text, lines[next].start, lines[next].content_end - lines[next].start);
+      ++next;
+    }
+  } else if (iequals(p.param("ENCODING"), "BASE64")) {
+    while (next < lines.size() && lines[next].content_end > lines[next].start &&
+           text.find(':', lines[next].start) >= lines[next].content_end) {
+      p.value.append(trim(std::string_view(text).substr(lines[next].start,
+                                                        lines[next].content_end - lines[next].start)));
+      ++next;
+    }
+    if (next < lines.size() && lines[next].content_end == lines[next].start) ++next;
+  }
+}
+
 bool is_begin(const VCardProperty& p) { return p.valid && p.name == "BEGIN" && iequals(trim(p.value), "VCARD"); }
 bool is_end(const VCardProperty& p) { return p.valid && p.name == "END" && iequals(trim(p.value), "VCARD"); }
 
@@ -286,35 +322,11 @@ VCardText parse_vcard(std::string_view bytes) {
   while (k < lines.size()) {
     VCardProperty p;
     p.begin = lines[k].start;
-    std::string logical = text.substr(lines[k].start, lines[k].content_end - lines[k].start);
-    size_t j = k + 1;
-    while (j < lines.size() && line_starts_with_blank(text, lines[j])) {
-      logical.append(text, lines[j].start + 1, lines[j].content_end - lines[j].start - 1);
-      ++j;
-    }
+    size_t j = k;
+    const std::string logical = unfold(text, lines, j);
     p.valid = parse_header(logical, true, p, saw_21_syntax) ||
               parse_header(logical, false, p, saw_21_syntax);
-    if (p.valid && depth > 0) {
-      if (p.is_quoted_printable()) {
-        saw_21_syntax = true;
-        // Soft line breaks: a trailing '=' joins the next physical line.
-        while (!p.value.empty() && p.value.back() == '=' && j < lines.size()) {
-          p.value.pop_back();
-          p.value.append(text, lines[j].start, lines[j].content_end - lines[j].start);
-          ++j;
-        }
-      } else if (iequals(p.param("ENCODING"), "BASE64")) {
-        // 2.1 base64: continuation lines need not be indented; a blank line
-        // ends the block.
-        while (j < lines.size() && lines[j].content_end > lines[j].start &&
-               text.find(':', lines[j].start) >= lines[j].content_end) {
-          p.value.append(trim(std::string_view(text).substr(
-              lines[j].start, lines[j].content_end - lines[j].start)));
-          ++j;
-        }
-        if (j < lines.size() && lines[j].content_end == lines[j].start) ++j;
-      }
-    }
+    if (p.valid && depth > 0) read_21_continuations(text, lines, j, p, saw_21_syntax);
     p.end = lines[j - 1].end;
     k = j;
 
