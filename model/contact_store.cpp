@@ -158,7 +158,9 @@ bool ContactStore::create_contact(Contact& contact) {
   const std::u16string name = from_utf8(uid) + u".vcf";
   std::vector<uint32_t> ids = assign_ids({ContactIndex::uid_key(uid)});
   if (ids.empty() || ids[0] == 0) return false;
-  if (!m_folder->write(name, new_vcard(contact, uid))) return false;
+  if (!m_folder->write(name, new_vcard(contact, uid, vcard_timestamp(std::chrono::system_clock::now())))) {
+    return false;
+  }
   contact.id = ids[0];
   return true;
 }
@@ -176,7 +178,9 @@ bool ContactStore::write_card(uint32_t id, const std::function<std::string(std::
 bool ContactStore::update_contact(const Contact& contact) {
   return write_card(contact.id, [&](std::string_view bytes) {
     VCardText card = parse_vcard(bytes);
-    std::string updated = update_vcard(card, contact);
+    // A card without UID gets one with its first write by Teldora.
+    std::string updated =
+        update_vcard(card, contact, VCardEdit{random_uid(), vcard_timestamp(std::chrono::system_clock::now())});
     // An unchanged card keeps its bytes, even when it was stored as UTF-16.
     return updated == card.text ? std::string(bytes) : updated;
   });

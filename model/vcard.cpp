@@ -1,5 +1,7 @@
 #include "model/vcard.h"
 
+#include <algorithm>
+
 #include "platform/contact_text.h"
 #include "platform/utf.h"
 
@@ -31,18 +33,44 @@ std::string_view trim(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-// Converts UTF-16 files (with a byte-order mark) to UTF-8; anything else is
-// taken as it is.
+// Without a byte-order mark, UTF-16 shows itself by its zero bytes: the high
+// byte of every ASCII character. +1 little-endian, -1 big-endian, 0 neither.
+int bomless_utf16(std::string_view bytes) {
+  const size_t n = std::min<size_t>(bytes.size(), 512) & ~size_t(1);
+  if (n < 8) return 0;
+  size_t zero_even = 0;
+  size_t zero_odd = 0;
+  for (size_t i = 0; i < n; i += 2) {
+    zero_even += bytes[i] == 0;
+    zero_odd += bytes[i + 1] == 0;
+  }
+  // Mostly ASCII text (BEGIN, VERSION, property names): most high bytes are
+  // zero, hardly any low byte is.
+  const size_t pairs = n / 2;
+  if (zero_odd * 4 >= pairs * 3 && zero_even * 8 < pairs) return 1;
+  if (zero_even * 4 >= pairs * 3 && zero_odd * 8 < pairs) return -1;
+  return 0;
+}
+
+// Converts UTF-16 files (with a byte-order mark or recognised without one)
+// to UTF-8; anything else is taken as it is.
 std::string file_text(std::string_view bytes) {
   if (bytes.size() >= 2) {
     uint8_t b0 = uint8_t(bytes[0]);
     uint8_t b1 = uint8_t(bytes[1]);
     bool le = b0 == 0xFF && b1 == 0xFE;
     bool be = b0 == 0xFE && b1 == 0xFF;
+    size_t start = 2;
+    if (!le && !be) {
+      const int guess = bomless_utf16(bytes);
+      le = guess > 0;
+      be = guess < 0;
+      start = 0;
+    }
     if (le || be) {
       std::u16string wide;
       wide.reserve(bytes.size() / 2);
-      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      for (size_t i = start; i + 1 < bytes.size(); i += 2) {
         uint8_t lo = uint8_t(bytes[le ? i : i + 1]);
         uint8_t hi = uint8_t(bytes[le ? i + 1 : i]);
         wide.push_back(char16_t(lo | (hi << 8)));
@@ -136,6 +164,42 @@ bool line_starts_with_blank(const std::string& text, const Line& line) {
   return line.content_end > line.start && (text[line.start] == ' ' || text[line.start] == '\t');
 }
 
+// The logical line that starts at lines[next]: the physical line and the
+// ones folded onto it (they start with a blank or tab). next ends after them.
+std::string unfold(const std::string& text, const std::vector<Line>& lines, size_t& next) {
+  std::string logical = text.substr(lines[next].start, lines[next].content_end - lines[next].start);
+  ++next;
+  while (next < lines.size() && line_starts_with_blank(text, lines[next])) {
+    logical.append(text, lines[next].start + 1, lines[next].content_end - lines[next].start - 1);
+    ++next;
+  }
+  return logical;
+}
+
+// 2.1's own continuations of a value, after the logical line: the soft line
+// breaks of quoted-printable, and base64 blocks whose lines need not be
+// indented and which end with a blank line. next ends after them.
+void read_21_continuations(const std::string& text, const std::vector<Line>& lines, size_t& next, VCardProperty& p,
+                           bool& saw_21_syntax) {
+  if (p.is_quoted_printable()) {
+    saw_21_syntax = true;
+    // Soft line breaks: a trailing '=' joins the next physical line.
+    while (!p.value.empty() && p.value.back() == '=' && next < lines.size()) {
+      p.value.pop_back();
+      p.value.append(text, lines[next].start, lines[next].content_end - lines[next].start);
+      ++next;
+    }
+  } else if (iequals(p.param("ENCODING"), "BASE64")) {
+    while (next < lines.size() && lines[next].content_end > lines[next].start &&
+           text.find(':', lines[next].start) >= lines[next].content_end) {
+      p.value.append(trim(std::string_view(text).substr(lines[next].start,
+                                                        lines[next].content_end - lines[next].start)));
+      ++next;
+    }
+    if (next < lines.size() && lines[next].content_end == lines[next].start) ++next;
+  }
+}
+
 bool is_begin(const VCardProperty& p) { return p.valid && p.name == "BEGIN" && iequals(trim(p.value), "VCARD"); }
 bool is_end(const VCardProperty& p) { return p.valid && p.name == "END" && iequals(trim(p.value), "VCARD"); }
 
@@ -162,6 +226,38 @@ std::string qp_decode(std::string_view text) {
     out.push_back(text[i]);
   }
   return out;
+}
+
+// A charset name that says the bytes are UTF-8 (or says nothing about 8-bit
+// bytes).
+bool is_utf8_name(std::string_view charset) {
+  return iequals(charset, "UTF-8") || iequals(charset, "UTF8") || iequals(charset, "US-ASCII");
+}
+
+bool is_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
+std::string raw_value(const VCardProperty& p) {
+  return p.is_quoted_printable() ? qp_decode(p.value) : p.value;
+}
+
+// The charsets for the card's text without a CHARSET of its own.
+void find_charsets(VCardText& card) {
+  std::string legacy;
+  for (const VCardProperty& p : card.properties) {
+    if (!p.valid || p.is_base64()) continue;
+    const std::string charset = p.param("CHARSET");
+    if (card.declared_charset.empty() && !charset.empty() && !iequals(charset, "US-ASCII")) {
+      card.declared_charset = charset;
+    }
+    if (!charset.empty() && !is_utf8_name(charset)) continue;
+    std::string bytes = raw_value(p);
+    if (is_ascii(bytes) || contact_is_utf8(bytes)) continue;
+    legacy += bytes;
+    legacy.push_back('\n');
+  }
+  if (!legacy.empty()) card.detected_charset = contact_detect_charset(legacy);
 }
 
 }  // namespace
@@ -226,35 +322,11 @@ VCardText parse_vcard(std::string_view bytes) {
   while (k < lines.size()) {
     VCardProperty p;
     p.begin = lines[k].start;
-    std::string logical = text.substr(lines[k].start, lines[k].content_end - lines[k].start);
-    size_t j = k + 1;
-    while (j < lines.size() && line_starts_with_blank(text, lines[j])) {
-      logical.append(text, lines[j].start + 1, lines[j].content_end - lines[j].start - 1);
-      ++j;
-    }
+    size_t j = k;
+    const std::string logical = unfold(text, lines, j);
     p.valid = parse_header(logical, true, p, saw_21_syntax) ||
               parse_header(logical, false, p, saw_21_syntax);
-    if (p.valid && depth > 0) {
-      if (p.is_quoted_printable()) {
-        saw_21_syntax = true;
-        // Soft line breaks: a trailing '=' joins the next physical line.
-        while (!p.value.empty() && p.value.back() == '=' && j < lines.size()) {
-          p.value.pop_back();
-          p.value.append(text, lines[j].start, lines[j].content_end - lines[j].start);
-          ++j;
-        }
-      } else if (iequals(p.param("ENCODING"), "BASE64")) {
-        // 2.1 base64: continuation lines need not be indented; a blank line
-        // ends the block.
-        while (j < lines.size() && lines[j].content_end > lines[j].start &&
-               text.find(':', lines[j].start) >= lines[j].content_end) {
-          p.value.append(trim(std::string_view(text).substr(
-              lines[j].start, lines[j].content_end - lines[j].start)));
-          ++j;
-        }
-        if (j < lines.size() && lines[j].content_end == lines[j].start) ++j;
-      }
-    }
+    if (p.valid && depth > 0) read_21_continuations(text, lines, j, p, saw_21_syntax);
     p.end = lines[j - 1].end;
     k = j;
 
@@ -292,24 +364,26 @@ VCardText parse_vcard(std::string_view bytes) {
   }
   if (!card.has_card) card.card_end = text.size();
   card.v21 = card.version == "2.1" || (card.version.empty() && saw_21_syntax);
+  find_charsets(card);
   return card;
 }
 
-std::u16string vcard_decode(const VCardProperty& property) {
-  std::string bytes = property.is_quoted_printable() ? qp_decode(property.value) : property.value;
+std::u16string vcard_decode(const VCardText& card, const VCardProperty& property) {
+  const std::string bytes = raw_value(property);
+  if (is_ascii(bytes)) return from_utf8(bytes);
+  const bool utf8 = contact_is_utf8(bytes);
   std::string charset = property.param("CHARSET");
+  if (charset.empty() && !(utf8 && card.version == "4.0")) charset = card.declared_charset;
   std::u16string wide;
-  bool done = false;
-  if (!charset.empty() && !iequals(charset, "UTF-8") && !iequals(charset, "US-ASCII") &&
-      !iequals(charset, "UTF8")) {
-    done = contact_decode_charset(bytes, charset, wide);
+  if (!charset.empty() && !is_utf8_name(charset) && contact_decode_charset(bytes, charset, wide)) {
+    return normalize_nfc(wide);
   }
-  if (!done) {
-    if (contact_is_utf8(bytes) || !contact_decode_charset(bytes, "windows-1252", wide)) {
-      wide = from_utf8(bytes);
-    }
+  if (utf8) return normalize_nfc(from_utf8(bytes));
+  const std::string& detected = card.detected_charset.empty() ? std::string("windows-1252") : card.detected_charset;
+  if (contact_decode_charset(bytes, detected, wide) || contact_decode_charset(bytes, "windows-1252", wide)) {
+    return normalize_nfc(wide);
   }
-  return normalize_nfc(wide);
+  return normalize_nfc(from_utf8(bytes));
 }
 
 std::u16string vcard_unescape(std::u16string_view text, bool v21) {

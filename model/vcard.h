@@ -44,7 +44,7 @@ struct VCardProperty {
 };
 
 struct VCardText {
-  std::string text;       // the file as UTF-8 (UTF-16 files are converted)
+  std::string text;  // the file as UTF-8 (UTF-16 files, with or without a BOM, are converted)
   bool has_card = false;  // a BEGIN:VCARD line was found
   bool has_end = false;   // and its END:VCARD line
   size_t card_end = 0;    // where END:VCARD starts (insertion point), or the text's end
@@ -55,14 +55,23 @@ struct VCardText {
   // 2.1 rules apply: VERSION:2.1, or no VERSION and 2.1 syntax (bare
   // parameters, quoted-printable).
   bool v21 = false;
+
+  // For 8-bit text without a CHARSET parameter: the first charset another
+  // property of the card names (empty when none does), and the one the
+  // card's other 8-bit text that is not UTF-8 most likely is in (empty when
+  // there is no such text).
+  std::string declared_charset;
+  std::string detected_charset;
 };
 
 VCardText parse_vcard(std::string_view bytes);
 
-// Decodes a property's value to wide text: quoted-printable, then the
-// CHARSET (UTF-8 when unnamed; bytes that are not UTF-8 are read as
-// Windows-1252), then NFC. Escapes are left in place.
-std::u16string vcard_decode(const VCardProperty& property);
+// Decodes a property of the card to wide text: quoted-printable, then the
+// charset, then NFC. Escapes are left in place. The charset is the
+// property's CHARSET; without one, the card's declared charset, else UTF-8
+// when the bytes are UTF-8, else the detected one (4.0 cards, UTF-8 by
+// definition, try UTF-8 first).
+std::u16string vcard_decode(const VCardText& card, const VCardProperty& property);
 // Removes the escapes of a text value. 2.1 escapes only ';'; 3.0 and 4.0
 // escape '\\', ',', ';' and line breaks (\n, \N), and ':' is tolerated.
 std::u16string vcard_unescape(std::u16string_view text, bool v21);

@@ -1,6 +1,7 @@
 #include "model/vcard_mapping.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/utf.h"
 
@@ -38,21 +39,60 @@ bool has_any_type(const VCardProperty& p, std::initializer_list<std::string_view
   return false;
 }
 
-// The TEL kinds a property can take, best first. The reader takes the first
-// that is still free.
-std::vector<int> tel_kinds(const VCardProperty& p) {
+// The kinds a TEL property can take, best first; the reader takes the first
+// that is still free. Typed numbers claim their kinds before untyped ones
+// fill what is left, so a number without a type written first never hides
+// the mobile number.
+struct TelKinds {
+  std::vector<int> kinds;
+  bool typed = true;
+};
+
+// Apple's grouped labels (item1.TEL with item1.X-ABLabel:_$!<Mobile>!$_)
+// name the kind where its TYPE parameters do not.
+std::vector<int> apple_label_kinds(std::string_view label) {
+  if (label.size() < 8 || !label.starts_with("_$!<") || !label.ends_with(">!$_")) return {};
+  label = label.substr(4, label.size() - 8);
+  if (iequals(label, "Mobile") || iequals(label, "iPhone")) return {Mobile};
+  if (iequals(label, "Main")) return {CompanyMainTel};
+  if (iequals(label, "Home")) return {HomeTel, Home2Tel};
+  if (iequals(label, "Work")) return {BusinessTel, Business2Tel};
+  if (iequals(label, "HomeFAX")) return {HomeFax};
+  if (iequals(label, "WorkFAX")) return {BusinessFax};
+  if (iequals(label, "Pager")) return {PagerNumber};
+  return {};
+}
+
+TelKinds tel_kinds(const VCardProperty& p, std::string_view label) {
+  if (std::vector<int> kinds = apple_label_kinds(label); !kinds.empty()) return {kinds};
   const bool work = p.has_type("WORK");
   const bool home = p.has_type("HOME");
-  if (p.has_type("FAX")) return {home && !work ? HomeFax : BusinessFax};
-  if (p.has_type("PAGER")) return {PagerNumber};
-  if (has_any_type(p, {"CELL", "MOBILE", "IPHONE"})) return {Mobile};
-  if (p.has_type("CAR")) return {CarTel};
-  if (has_any_type(p, {"X-RADIO", "X-EVOLUTION-RADIO", "RADIO"})) return {RadioTel};
-  if (has_any_type(p, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "ASSISTANT"})) return {AssistantTel};
-  if (has_any_type(p, {"MAIN", "X-COMPANY-MAIN", "X-EVOLUTION-COMPANY"})) return {CompanyMainTel};
-  if (work) return {BusinessTel, Business2Tel};
-  if (home) return {HomeTel, Home2Tel};
-  return {Mobile, HomeTel, Home2Tel, BusinessTel, Business2Tel};
+  if (p.has_type("FAX")) return {{home && !work ? HomeFax : BusinessFax}};
+  if (p.has_type("PAGER")) return {{PagerNumber}};
+  if (has_any_type(p, {"CELL", "MOBILE", "IPHONE"})) return {{Mobile}};
+  if (p.has_type("CAR")) return {{CarTel}};
+  if (has_any_type(p, {"X-RADIO", "X-EVOLUTION-RADIO", "RADIO"})) return {{RadioTel}};
+  if (has_any_type(p, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "ASSISTANT"})) return {{AssistantTel}};
+  if (has_any_type(p, {"MAIN", "X-COMPANY-MAIN", "X-EVOLUTION-COMPANY"})) return {{CompanyMainTel}};
+  if (work) return {{BusinessTel, Business2Tel}};
+  if (home) return {{HomeTel, Home2Tel}};
+  return {{Mobile, HomeTel, Home2Tel, BusinessTel, Business2Tel}, false};
+}
+
+bool is_label(const VCardProperty& p) { return p.valid && !p.group.empty() && p.name == "X-ABLABEL"; }
+
+// The label line of the property's group, trimmed, or empty.
+std::string group_label(const VCardText& card, const VCardProperty& p) {
+  if (p.group.empty()) return {};
+  for (const VCardProperty& other : card.properties) {
+    if (is_label(other) && other.depth == p.depth && iequals(other.group, p.group)) {
+      std::string_view v = other.value;
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+      return std::string(v);
+    }
+  }
+  return {};
 }
 
 bool is_assistant_name(const std::string& name) {
@@ -74,7 +114,7 @@ struct KindProperty {
   const char* name;
   const char* types;  // comma list, upper case; empty for none
 };
-KindProperty kind_property(int kind) {
+KindProperty kind_property(int kind, const VCardText& card) {
   switch (kind) {
     case Mobile: return {"TEL", "CELL"};
     case BusinessTel: return {"TEL", "WORK,VOICE"};
@@ -87,7 +127,7 @@ KindProperty kind_property(int kind) {
     case AssistantTel: return {"TEL", "X-ASSISTANT"};
     case Email1:
     case Email2:
-    case Email3: return {"EMAIL", "INTERNET"};
+    case Email3: return {"EMAIL", card.version == "4.0" ? "" : "INTERNET"};  // INTERNET is not a 4.0 type
     case WebPage: return {"URL", ""};
     case NickName: return {"NICKNAME", ""};
     case JobTitle: return {"TITLE", ""};
@@ -158,6 +198,12 @@ std::string fold(std::string_view line, const std::string& newline) {
 struct Writer {
   const VCardText& card;
 
+  bool has_legacy_charset() const {
+    const std::string& declared = card.declared_charset;
+    return !card.detected_charset.empty() ||
+           (!declared.empty() && !iequals(declared, "UTF-8") && !iequals(declared, "UTF8"));
+  }
+
   // A property line with the given head (group, name and the parameters to
   // keep) and value (UTF-8, already escaped).
   std::string line(const std::string& group, const std::string& name,
@@ -172,6 +218,10 @@ struct Writer {
     if (qp) {
       kept.push_back({"CHARSET", "UTF-8"});
       kept.push_back({"ENCODING", "QUOTED-PRINTABLE"});
+    } else if (!is_ascii(value) && card.version != "4.0" && has_legacy_charset()) {
+      // Other text of this card is in another charset, which a reader
+      // (Teldora included) would otherwise take for this line too.
+      kept.push_back({"CHARSET", "UTF-8"});
     }
     for (const VCardParam& p : kept) {
       if (card.v21 && p.name == "TYPE") {
@@ -266,61 +316,295 @@ std::string apply_edits(const VCardText& card, std::vector<Edit> edits, const st
   return out;
 }
 
-}  // namespace
-
-std::u16string vcard_display_name(const Contact& contact) {
-  std::u16string name;
-  for (const std::u16string& part :
-       {contact.first_name, contact.value(MiddleName), contact.last_name, contact.value(Suffix)}) {
-    if (part.empty()) continue;
-    if (!name.empty()) name.push_back(u' ');
-    name += part;
+// N's list components (several middle names, several prefixes) are written
+// with commas; a display name separates them with blanks.
+std::u16string list_as_words(std::u16string_view list) {
+  std::u16string words;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(u',', start);
+    if (comma == std::u16string_view::npos) comma = list.size();
+    std::u16string word = trim16(list.substr(start, comma - start));
+    if (!word.empty()) {
+      if (!words.empty()) words.push_back(u' ');
+      words += word;
+    }
+    start = comma + 1;
   }
-  return name.empty() ? contact.company : name;
+  return words;
 }
 
-VCardReading read_vcard(const VCardText& card) {
-  VCardReading r;
-  std::u16string values[kFieldKindCount];
-  std::u16string full_name;
-  const bool v21 = card.v21;
-  auto text_of = [v21](const VCardProperty& p) { return trim16(vcard_unescape(vcard_decode(p), v21)); };
-  auto take = [&](int index, int kind, std::u16string value) {
-    if (value.empty() || !values[kind].empty()) return false;
-    values[kind] = std::move(value);
-    r.kind_index[kind] = index;
-    return true;
-  };
+// RFC 3966: a tel: URI carries no blanks, and its visual separators are
+// optional; without them every reader compares numbers alike.
+std::string tel_uri(std::u16string_view number) {
+  std::u16string digits;
+  for (char16_t c : number) {
+    if (c == u' ' || c == u'\t' || c == u'-' || c == u'.' || c == u'(' || c == u')') continue;
+    digits.push_back(c);
+  }
+  return "tel:" + to_utf8(digits);
+}
 
+// The first property of that name in the card itself, or -1.
+int find_property(const VCardText& card, std::string_view name) {
   for (size_t i = 0; i < card.properties.size(); ++i) {
     const VCardProperty& p = card.properties[i];
-    if (!p.valid || p.depth != 1) continue;
-    const int index = int(i);
+    if (p.valid && p.depth == 1 && p.name == name) return int(i);
+  }
+  return -1;
+}
+
+// Writing an edited contact into its card, one named step at a time. Each
+// step compares the edited contact with what the card says now and records
+// in-place edits of the properties it owns, or new lines for the end of the
+// card.
+class CardUpdate {
+ public:
+  CardUpdate(const VCardText& card, const Contact& edited)
+      : m_card(card), m_reading(read_vcard(card)), m_old(m_reading.contact), m_edited(edited), m_writer{card} {}
+
+  void write_name() {
+    if (!names_changed()) return;
+    // Keep the components Teldora does not edit (the prefix, extra ones) as
+    // they were decoded.
+    std::vector<std::string> parts = components(m_reading.n_index);
+    parts.resize(std::max<size_t>(parts.size(), 5));
+    const std::u16string new_parts[5] = {m_edited.last_name, m_edited.first_name, m_edited.value(MiddleName), u"",
+                                         m_edited.value(Suffix)};
+    const std::u16string old_parts[5] = {m_old.last_name, m_old.first_name, m_old.value(MiddleName), u"",
+                                         m_old.value(Suffix)};
+    for (int i : {0, 1, 2, 4}) {
+      if (new_parts[i] != old_parts[i] || m_reading.n_index < 0) {
+        parts[size_t(i)] = vcard_escape(new_parts[i], m_card.v21);
+      }
+    }
+    if (m_reading.n_index >= 0) {
+      rewrite(m_reading.n_index, join_components(parts));
+    } else {
+      m_additions += m_writer.line("", "N", {}, join_components(parts));
+    }
+  }
+
+  void write_organisation() {
+    if (!organisation_changed()) return;
+    std::vector<std::string> parts = components(m_reading.org_index);
+    parts.resize(std::max<size_t>(parts.size(), 2));
+    parts[0] = vcard_escape(m_edited.company, m_card.v21);
+    parts[1] = vcard_escape(m_edited.value(Department), m_card.v21);
+    const bool empty = std::all_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
+    if (m_reading.org_index >= 0) {
+      if (empty) {
+        remove(m_reading.org_index);
+      } else {
+        rewrite(m_reading.org_index, join_components(parts));
+      }
+    } else if (!empty) {
+      while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+      m_additions += m_writer.line("", "ORG", {}, join_components(parts));
+    }
+  }
+
+  // FN follows the names: rebuilt when they change, with N's prefix.
+  void write_display_name() {
+    if (!names_changed() && !organisation_changed()) return;
+    const std::u16string display = vcard_display_name(m_edited, m_reading.name_prefix);
+    if (vcard_display_name(m_old, m_reading.name_prefix) == display && m_reading.fn_index >= 0) return;
+    if (m_reading.fn_index >= 0) {
+      rewrite(m_reading.fn_index, vcard_escape(display, m_card.v21));
+    } else {
+      m_additions += m_writer.line("", "FN", {}, vcard_escape(display, m_card.v21));
+    }
+  }
+
+  void write_fields() {
+    for (int kind : kOwnPropertyKinds) write_field(kind);
+  }
+
+  // REV and UID say that the card changed; they are written only with a
+  // change.
+  void stamp(const VCardEdit& edit) {
+    if (m_edits.empty() && m_additions.empty()) return;
+    if (!edit.revision.empty()) set_property("REV", edit.revision);
+    if (!edit.uid.empty() && m_reading.uid.empty()) set_property("UID", edit.uid);
+  }
+
+  std::string result() {
+    drop_orphan_labels();
+    return apply_edits(m_card, std::move(m_edits), m_additions);
+  }
+
+ private:
+  bool names_changed() const {
+    return m_old.first_name != m_edited.first_name || m_old.last_name != m_edited.last_name ||
+           m_old.value(MiddleName) != m_edited.value(MiddleName) || m_old.value(Suffix) != m_edited.value(Suffix);
+  }
+  bool organisation_changed() const {
+    return m_old.company != m_edited.company || m_old.value(Department) != m_edited.value(Department);
+  }
+
+  // A structured property's components as UTF-8, still escaped.
+  std::vector<std::string> components(int index) const {
+    std::vector<std::string> parts;
+    if (index < 0) return parts;
+    for (const std::u16string& part : vcard_split(vcard_decode(m_card, m_card.properties[size_t(index)]))) {
+      parts.push_back(to_utf8(part));
+    }
+    return parts;
+  }
+
+  void write_field(int kind) {
+    const std::u16string after = m_edited.value(kind);
+    if (m_old.value(kind) == after) return;
+    const int index = m_reading.kind_index[kind];
+    if (after.empty()) {
+      if (index >= 0) remove(index);
+      return;
+    }
+    std::string value;
+    if (is_text_kind(kind)) {
+      value = vcard_escape(after, m_card.v21);
+    } else {
+      std::u16string plain;
+      for (char16_t c : after) plain.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
+      value = to_utf8(plain);
+    }
+    if (index >= 0) {
+      const VCardProperty& p = m_card.properties[size_t(index)];
+      if (p.name == "TEL" && (istarts_with(p.value, "tel:") || iequals(p.param("VALUE"), "uri"))) {
+        value = tel_uri(from_utf8(value));
+      }
+      rewrite(index, value);
+      return;
+    }
+    const KindProperty kp = kind_property(kind, m_card);
+    if (kp.name != nullptr) m_additions += m_writer.line("", kp.name, m_writer.type_params(kp.types), value);
+  }
+
+  void set_property(const char* name, const std::string& value) {
+    const int index = find_property(m_card, name);
+    if (index >= 0) {
+      rewrite(index, value);
+    } else {
+      m_additions += m_writer.line("", name, {}, value);
+    }
+  }
+
+  void rewrite(int index, const std::string& value) {
+    const VCardProperty& p = m_card.properties[size_t(index)];
+    m_edits.push_back({p.begin, p.end, m_writer.line(p.group, p.name, p.params, value)});
+  }
+  void remove(int index) {
+    const VCardProperty& p = m_card.properties[size_t(index)];
+    m_edits.push_back({p.begin, p.end, std::string()});
+    m_removed.push_back(index);
+  }
+
+  // A removed grouped property takes its group's label line (Apple's
+  // item1.X-ABLabel) with it, unless another property of the group stays.
+  void drop_orphan_labels() {
+    const std::vector<int> removed = m_removed;
+    for (int index : removed) {
+      const VCardProperty& gone = m_card.properties[size_t(index)];
+      if (gone.group.empty()) continue;
+      bool group_stays = false;
+      std::vector<int> labels;
+      for (size_t i = 0; i < m_card.properties.size(); ++i) {
+        const VCardProperty& p = m_card.properties[i];
+        if (!p.valid || p.depth != gone.depth || !iequals(p.group, gone.group)) continue;
+        if (is_label(p)) {
+          labels.push_back(int(i));
+        } else if (std::find(m_removed.begin(), m_removed.end(), int(i)) == m_removed.end()) {
+          group_stays = true;
+        }
+      }
+      if (group_stays) continue;
+      for (int label : labels) {
+        if (std::find(m_removed.begin(), m_removed.end(), label) == m_removed.end()) remove(label);
+      }
+    }
+  }
+
+  const VCardText& m_card;
+  const VCardReading m_reading;
+  const Contact& m_old;
+  const Contact& m_edited;
+  const Writer m_writer;
+  std::vector<Edit> m_edits;
+  std::vector<int> m_removed;
+  std::string m_additions;
+};
+
+// What read_vcard collects while it walks the card's properties.
+class CardReader {
+ public:
+  explicit CardReader(const VCardText& card) : m_card(card) {}
+
+  VCardReading read() {
+    for (size_t i = 0; i < m_card.properties.size(); ++i) {
+      const VCardProperty& p = m_card.properties[i];
+      if (p.valid && p.depth == 1) read_property(int(i), p);
+    }
+    // Numbers without a type take what the typed ones left, in file order.
+    for (const auto& [index, number] : m_untyped_numbers) {
+      for (int kind : tel_kinds(m_card.properties[size_t(index)], {}).kinds) {
+        if (take(index, kind, number)) break;
+      }
+    }
+    Contact& c = m_reading.contact;
+    if (c.first_name.empty() && c.last_name.empty() && !m_full_name.empty() && m_full_name != c.company) {
+      // A card with only a display name (FN) shows it as the first name.
+      c.first_name = m_full_name;
+    }
+    for (int kind = 0; kind < kFieldKindCount; ++kind) {
+      if (!m_values[kind].empty()) c.fields.emplace_back(kind, m_values[kind]);
+    }
+    return std::move(m_reading);
+  }
+
+ private:
+  std::u16string text_of(const VCardProperty& p) const {
+    return trim16(vcard_unescape(vcard_decode(m_card, p), m_card.v21));
+  }
+  // The components of a structured property, unescaped, at least count.
+  std::vector<std::u16string> components(const VCardProperty& p, size_t count) const {
+    std::vector<std::u16string> parts = vcard_split(vcard_decode(m_card, p));
+    parts.resize(std::max(parts.size(), count));
+    for (std::u16string& part : parts) part = trim16(vcard_unescape(part, m_card.v21));
+    return parts;
+  }
+  bool take(int index, int kind, std::u16string value) {
+    if (value.empty() || !m_values[kind].empty()) return false;
+    m_values[kind] = std::move(value);
+    m_reading.kind_index[kind] = index;
+    return true;
+  }
+  void take_part(int index, int kind, std::u16string value) {
+    m_values[kind] = std::move(value);
+    if (!m_values[kind].empty()) m_reading.kind_index[kind] = index;
+  }
+
+  void read_property(int index, const VCardProperty& p) {
     const std::string& name = p.name;
+    VCardReading& r = m_reading;
     if (name == "N") {
-      if (r.n_index >= 0) continue;
+      if (r.n_index >= 0) return;
       r.n_index = index;
-      std::vector<std::u16string> parts = vcard_split(vcard_decode(p));
-      parts.resize(std::max<size_t>(parts.size(), 5));
-      r.contact.last_name = trim16(vcard_unescape(parts[0], v21));
-      r.contact.first_name = trim16(vcard_unescape(parts[1], v21));
-      values[MiddleName] = trim16(vcard_unescape(parts[2], v21));
-      r.name_prefix = trim16(vcard_unescape(parts[3], v21));
-      values[Suffix] = trim16(vcard_unescape(parts[4], v21));
-      if (!values[MiddleName].empty()) r.kind_index[MiddleName] = index;
-      if (!values[Suffix].empty()) r.kind_index[Suffix] = index;
+      std::vector<std::u16string> parts = components(p, 5);
+      r.contact.last_name = parts[0];
+      r.contact.first_name = parts[1];
+      take_part(index, MiddleName, parts[2]);
+      r.name_prefix = parts[3];
+      take_part(index, Suffix, parts[4]);
     } else if (name == "FN") {
-      if (r.fn_index >= 0) continue;
+      if (r.fn_index >= 0) return;
       r.fn_index = index;
-      full_name = text_of(p);
+      m_full_name = text_of(p);
     } else if (name == "ORG") {
-      if (r.org_index >= 0) continue;
+      if (r.org_index >= 0) return;
       r.org_index = index;
-      std::vector<std::u16string> parts = vcard_split(vcard_decode(p));
-      parts.resize(std::max<size_t>(parts.size(), 2));
-      r.contact.company = trim16(vcard_unescape(parts[0], v21));
-      values[Department] = trim16(vcard_unescape(parts[1], v21));
-      if (!values[Department].empty()) r.kind_index[Department] = index;
+      std::vector<std::u16string> parts = components(p, 2);
+      r.contact.company = parts[0];
+      take_part(index, Department, parts[1]);
     } else if (name == "TITLE") {
       take(index, JobTitle, text_of(p));
     } else if (name == "NICKNAME") {
@@ -328,10 +612,7 @@ VCardReading read_vcard(const VCardText& card) {
     } else if (is_assistant_name(name)) {
       take(index, AssistantName, text_of(p));
     } else if (name == "TEL") {
-      std::u16string number = trim16(tel_value(text_of(p)));
-      for (int kind : tel_kinds(p)) {
-        if (take(index, kind, number)) break;
-      }
+      read_number(index, p);
     } else if (name == "EMAIL") {
       std::u16string address = text_of(p);
       for (int kind : {Email1, Email2, Email3}) {
@@ -345,137 +626,71 @@ VCardReading read_vcard(const VCardText& card) {
       if (r.photo_index < 0) r.photo_index = index;
     }
   }
-  if (r.contact.first_name.empty() && r.contact.last_name.empty() && !full_name.empty() &&
-      full_name != r.contact.company) {
-    // A card with only a display name (FN) shows it as the first name.
-    r.contact.first_name = full_name;
+
+  void read_number(int index, const VCardProperty& p) {
+    std::u16string number = trim16(tel_value(text_of(p)));
+    TelKinds kinds = tel_kinds(p, group_label(m_card, p));
+    if (!kinds.typed) {
+      m_untyped_numbers.emplace_back(index, std::move(number));
+      return;
+    }
+    for (int kind : kinds.kinds) {
+      if (take(index, kind, number)) break;
+    }
   }
-  for (int kind = 0; kind < kFieldKindCount; ++kind) {
-    if (!values[kind].empty()) r.contact.fields.emplace_back(kind, values[kind]);
+
+  const VCardText& m_card;
+  VCardReading m_reading;
+  std::u16string m_values[kFieldKindCount];
+  std::u16string m_full_name;
+  std::vector<std::pair<int, std::u16string>> m_untyped_numbers;
+};
+
+}  // namespace
+
+std::u16string vcard_display_name(const Contact& contact, std::u16string_view prefix) {
+  std::u16string name;
+  for (const std::u16string& part : {list_as_words(prefix), contact.first_name, list_as_words(contact.value(MiddleName)),
+                                     contact.last_name, contact.value(Suffix)}) {
+    if (part.empty()) continue;
+    if (!name.empty()) name.push_back(u' ');
+    name += part;
   }
-  return r;
+  if (name == list_as_words(prefix)) name.clear();  // a title alone is no name
+  return name.empty() ? contact.company : name;
 }
 
-std::string update_vcard(const VCardText& card, const Contact& edited) {
+std::string vcard_timestamp(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+VCardReading read_vcard(const VCardText& card) { return CardReader(card).read(); }
+
+std::string update_vcard(const VCardText& card, const Contact& edited, const VCardEdit& edit) {
   if (!card.has_card) {
     if (edited.same_content(Contact{})) return card.text;
     std::string out = card.text;
     if (!out.empty() && out.back() != '\n') out += card.newline;
-    return out + new_vcard(edited, "");
+    return out + new_vcard(edited, edit.uid, edit.revision);
   }
-  const VCardReading r = read_vcard(card);
-  const Contact& old = r.contact;
-  const Writer writer{card};
-  const bool v21 = card.v21;
-  std::vector<Edit> edits;
-  std::string additions;
-  auto replace = [&](int index, std::string text) {
-    const VCardProperty& p = card.properties[size_t(index)];
-    edits.push_back({p.begin, p.end, std::move(text)});
-  };
-  auto rewrite = [&](int index, const std::string& value) {
-    const VCardProperty& p = card.properties[size_t(index)];
-    replace(index, writer.line(p.group, p.name, p.params, value));
-  };
-
-  const bool names_changed = old.first_name != edited.first_name ||
-                             old.last_name != edited.last_name ||
-                             old.value(MiddleName) != edited.value(MiddleName) ||
-                             old.value(Suffix) != edited.value(Suffix);
-  const bool org_changed =
-      old.company != edited.company || old.value(Department) != edited.value(Department);
-
-  if (names_changed) {
-    // Keep the components Teldora does not edit (the prefix, extra ones) as
-    // they were written.
-    std::vector<std::string> parts;
-    if (r.n_index >= 0) {
-      for (const std::u16string& part : vcard_split(vcard_decode(card.properties[size_t(r.n_index)]))) {
-        parts.push_back(to_utf8(part));
-      }
-    }
-    parts.resize(std::max<size_t>(parts.size(), 5));
-    const std::u16string new_parts[5] = {edited.last_name, edited.first_name, edited.value(MiddleName),
-                                         u"", edited.value(Suffix)};
-    const std::u16string old_parts[5] = {old.last_name, old.first_name, old.value(MiddleName), u"",
-                                         old.value(Suffix)};
-    for (int i : {0, 1, 2, 4}) {
-      if (new_parts[i] != old_parts[i] || r.n_index < 0) parts[size_t(i)] = vcard_escape(new_parts[i], v21);
-    }
-    if (r.n_index >= 0) {
-      rewrite(r.n_index, join_components(parts));
-    } else {
-      additions += writer.line("", "N", {}, join_components(parts));
-    }
-  }
-  if (org_changed) {
-    std::vector<std::string> parts;
-    if (r.org_index >= 0) {
-      for (const std::u16string& part : vcard_split(vcard_decode(card.properties[size_t(r.org_index)]))) {
-        parts.push_back(to_utf8(part));
-      }
-    }
-    parts.resize(std::max<size_t>(parts.size(), 2));
-    parts[0] = vcard_escape(edited.company, v21);
-    parts[1] = vcard_escape(edited.value(Department), v21);
-    bool empty = std::all_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
-    if (r.org_index >= 0) {
-      if (empty) {
-        replace(r.org_index, "");
-      } else {
-        rewrite(r.org_index, join_components(parts));
-      }
-    } else if (!empty) {
-      while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-      additions += writer.line("", "ORG", {}, join_components(parts));
-    }
-  }
-  if (names_changed || org_changed) {
-    std::u16string display = vcard_display_name(edited);
-    if (vcard_display_name(old) != display || r.fn_index < 0) {
-      if (r.fn_index >= 0) {
-        rewrite(r.fn_index, vcard_escape(display, v21));
-      } else {
-        additions += writer.line("", "FN", {}, vcard_escape(display, v21));
-      }
-    }
-  }
-
-  for (int kind : kOwnPropertyKinds) {
-    const std::u16string before = old.value(kind);
-    const std::u16string after = edited.value(kind);
-    if (before == after) continue;
-    const int index = r.kind_index[kind];
-    if (after.empty()) {
-      if (index >= 0) replace(index, "");
-      continue;
-    }
-    std::string value;
-    if (is_text_kind(kind)) {
-      value = vcard_escape(after, v21);
-    } else {
-      std::u16string plain;
-      for (char16_t c : after) plain.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
-      value = to_utf8(plain);
-    }
-    if (index >= 0) {
-      const VCardProperty& p = card.properties[size_t(index)];
-      if (kind <= AssistantTel || kind >= BusinessFax) {
-        if (istarts_with(p.value, "tel:")) value = "tel:" + value;
-      }
-      rewrite(index, value);
-    } else {
-      KindProperty kp = kind_property(kind);
-      if (kp.name == nullptr) continue;
-      additions += writer.line("", kp.name, writer.type_params(kp.types), value);
-    }
-  }
-  return apply_edits(card, std::move(edits), additions);
+  CardUpdate update(card, edited);
+  update.write_name();
+  update.write_organisation();
+  update.write_display_name();
+  update.write_fields();
+  update.stamp(edit);
+  return update.result();
 }
 
-std::string new_vcard(const Contact& contact, std::string_view uid) {
+std::string new_vcard(const Contact& contact, std::string_view uid, std::string_view revision) {
   std::string skeleton = "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Teldora//Teldora//EN\r\n";
   if (!uid.empty()) skeleton += "UID:" + std::string(uid) + "\r\n";
+  if (!revision.empty()) skeleton += "REV:" + std::string(revision) + "\r\n";
   skeleton += "N:;;;;\r\nFN:\r\nEND:VCARD\r\n";
   return update_vcard(parse_vcard(skeleton), contact);
 }

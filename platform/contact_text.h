@@ -23,4 +23,13 @@ bool contact_decode_charset(std::string_view bytes, std::string_view charset, st
 // True when bytes are well-formed UTF-8.
 bool contact_is_utf8(std::string_view bytes);
 
+// The 8-bit character set legacy text (bytes that are not UTF-8) is most
+// likely written in, as a name contact_decode_charset knows: what the host's
+// charset detector finds, with ISO-8859-1 and ISO-8859-7 read as their
+// Windows supersets (cards without a charset come from Windows tools), and,
+// when the detector has no single-byte answer (names are short), the set of
+// windows-1252, windows-1251 and windows-1253 under which most words read as
+// words of one script. Never UTF-8, UTF-16 or UTF-32.
+std::string contact_detect_charset(std::string_view bytes);
+
 }  // namespace teldora

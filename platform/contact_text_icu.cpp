@@ -2,8 +2,11 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
+#include <memory>
 #include <string>
 
 namespace teldora {
@@ -33,6 +36,73 @@ std::u16string map_code_points(std::u16string_view text, Map map) {
     i += step;
   }
   return out;
+}
+
+// Whether a decoded word reads as a word: letters of one script (digits and
+// ASCII marks aside) in lower, upper or title case.
+bool plausible_word(std::u16string_view word) {
+  UScriptCode script = USCRIPT_COMMON;
+  int upper_after_lower = 0;
+  bool seen_lower = false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    UChar32 c = word[i];
+    if (c < 0x80 && !u_isalpha(c)) continue;
+    if (c == 0xFFFD || c == 0x1A || !u_isalpha(c)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode s = uscript_getScript(c, &status);
+    if (U_FAILURE(status)) return false;
+    if (s != USCRIPT_COMMON && s != USCRIPT_INHERITED) {
+      if (script != USCRIPT_COMMON && s != script) return false;
+      script = s;
+    }
+    if (u_islower(c)) seen_lower = true;
+    if (u_isupper(c) && seen_lower) ++upper_after_lower;
+  }
+  return upper_after_lower == 0;
+}
+
+bool word_separator(char c) { return c == ' ' || c == ';' || c == ',' || c == '\n' || c == '\t' || c == '-'; }
+
+// How many of the words with 8-bit bytes read as words in the charset.
+int plausible_words(std::string_view bytes, const char* charset) {
+  int count = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t end = i;
+    bool eight_bit = false;
+    while (end < bytes.size() && !word_separator(bytes[end])) eight_bit |= uint8_t(bytes[end++]) >= 0x80;
+    std::u16string word;
+    if (eight_bit && contact_decode_charset(bytes.substr(i, end - i), charset, word) && plausible_word(word)) {
+      ++count;
+    }
+    i = end + 1;
+  }
+  return count;
+}
+
+// The detector's answer for 8-bit text, or empty when it has none worth
+// taking.
+std::string detected_charset(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), ucsdet_close);
+  if (U_FAILURE(status)) return {};
+  ucsdet_setText(detector.get(), bytes.data(), int32_t(bytes.size()), &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  if (U_FAILURE(status) || matches == nullptr) return {};
+  for (int32_t i = 0; i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_FAILURE(status) || name == nullptr) return {};
+    // Matches come best first; below this the detector is guessing.
+    if (confidence < 20) return {};
+    std::string_view n = name;
+    if (n.starts_with("UTF-")) continue;
+    if (n == "ISO-8859-1") return "windows-1252";
+    if (n == "ISO-8859-7") return "windows-1253";
+    return std::string(n);
+  }
+  return {};
 }
 
 }  // namespace
@@ -97,6 +167,21 @@ bool contact_is_utf8(std::string_view bytes) {
     i += size_t(extra) + 1;
   }
   return true;
+}
+
+std::string contact_detect_charset(std::string_view bytes) {
+  std::string found = detected_charset(bytes);
+  if (!found.empty()) return found;
+  const char* best = "windows-1252";
+  int best_count = plausible_words(bytes, best);
+  for (const char* candidate : {"windows-1251", "windows-1253"}) {
+    const int count = plausible_words(bytes, candidate);
+    if (count > best_count) {
+      best = candidate;
+      best_count = count;
+    }
+  }
+  return best;
 }
 
 }  // namespace teldora

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,6 +124,104 @@ TEST(VCardRead, CharsetsEscapesAndFolding) {
   }
 }
 
+// Typed numbers (TYPE parameters, or Apple's grouped labels) claim their
+// kinds first; numbers without a type take what is left, in file order.
+TEST(VCardRead, TelephoneKinds) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"BEGIN:VCARD\nVERSION:3.0\nTEL:1\nTEL;TYPE=CELL:2\nEND:VCARD\n", "||\nMobile=2\nHomeTel=1"},
+      {"BEGIN:VCARD\nVERSION:3.0\nTEL:1\nTEL:2\nTEL;TYPE=HOME:3\nTEL;TYPE=WORK:4\nEND:VCARD\n",
+       "||\nMobile=1\nBusinessTel=4\nHomeTel=3\nHome2Tel=2"},
+      {"BEGIN:VCARD\nVERSION:3.0\n"
+       "item1.TEL:1\nitem1.X-ABLabel:_$!<Mobile>!$_\n"
+       "item2.TEL:2\nitem2.X-ABLabel:_$!<Main>!$_\n"
+       "item3.TEL;type=pref:3\nitem3.X-ABLabel:_$!<Home>!$_\n"
+       "item4.TEL:4\nitem4.X-ABLabel:_$!<Work>!$_\n"
+       "item5.TEL:5\nitem5.X-ABLabel:_$!<HomeFAX>!$_\n"
+       "item6.TEL:6\nitem6.X-ABLabel:_$!<WorkFAX>!$_\n"
+       "item7.TEL:7\nitem7.X-ABLabel:_$!<Pager>!$_\n"
+       "END:VCARD\n",
+       "||\nMobile=1\nBusinessTel=4\nHomeTel=3\nCompanyMainTel=2\nBusinessFax=6\nHomeFax=5\nPagerNumber=7"},
+      // The label comes after its number, groups ignore letter case, and an
+      // untyped number written first does not take the iPhone's place.
+      {"BEGIN:VCARD\nVERSION:3.0\nTEL:0\nITEM1.TEL:1\nitem1.X-ABLabel:_$!<iPhone>!$_\nEND:VCARD\n",
+       "||\nMobile=1\nHomeTel=0"},
+      // A label of the user's own is no type; one of another group counts
+      // for nothing here.
+      {"BEGIN:VCARD\nVERSION:3.0\nitem1.TEL:1\nitem1.X-ABLabel:Boat\nitem2.X-ABLabel:_$!<Work>!$_\n"
+       "TEL;TYPE=CELL:2\nEND:VCARD\n",
+       "||\nMobile=2\nHomeTel=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(field_dump(read_vcard(parse_vcard(c.text)).contact), c.expected);
+  }
+}
+
+// Legacy 8-bit text without a CHARSET parameter: the charset the card names
+// elsewhere, else UTF-8, else what detection finds.
+TEST(VCardRead, TextWithoutCharset) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Ukrainian in Windows-1251, declared on another property.
+      {"BEGIN:VCARD\nVERSION:2.1\nN:\xD8\xE5\xE2\xF7\xE5\xED\xEA\xEE;\xD2\xE0\xF0\xE0\xF1\n"
+       "ORG;CHARSET=WINDOWS-1251:\xCA\xE8\xBF\xE2\nEND:VCARD\n",
+       "\xD0\xA2\xD0\xB0\xD1\x80\xD0\xB0\xD1\x81|\xD0\xA8\xD0\xB5\xD0\xB2\xD1\x87\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE|"
+       "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2"},
+      // Declared nowhere: a short Ukrainian name, and a longer one with its
+      // organisation.
+      {"BEGIN:VCARD\nVERSION:2.1\nN:\xD8\xE5\xE2\xF7\xE5\xED\xEA\xEE;\xD2\xE0\xF0\xE0\xF1;"
+       "\xC3\xF0\xE8\xE3\xEE\xF0\xEE\xE2\xE8\xF7\nEND:VCARD\n",
+       "\xD0\xA2\xD0\xB0\xD1\x80\xD0\xB0\xD1\x81|\xD0\xA8\xD0\xB5\xD0\xB2\xD1\x87\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE|\n"
+       "MiddleName=\xD0\x93\xD1\x80\xD0\xB8\xD0\xB3\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x87"},
+      {"BEGIN:VCARD\nVERSION:3.0\nN:\xCA\xEE\xE2\xE0\xEB\xE5\xED\xEA\xEE;\xCE\xEB\xE5\xEA\xF1\xE0\xED\xE4\xF0\n"
+       "ORG:\xCA\xE8\xBF\xE2\xF1\xFC\xEA\xE8\xE9 \xF3\xED\xB3\xE2\xE5\xF0\xF1\xE8\xF2\xE5\xF2\nEND:VCARD\n",
+       "\xD0\x9E\xD0\xBB\xD0\xB5\xD0\xBA\xD1\x81\xD0\xB0\xD0\xBD\xD0\xB4\xD1\x80|"
+       "\xD0\x9A\xD0\xBE\xD0\xB2\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE|"
+       "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB8\xD0\xB9 "
+       "\xD1\x83\xD0\xBD\xD1\x96\xD0\xB2\xD0\xB5\xD1\x80\xD1\x81\xD0\xB8\xD1\x82\xD0\xB5\xD1\x82"},
+      // Greek in Windows-1253 (its capital alpha with tonos, 0xA2, is not
+      // ISO-8859-7's).
+      {"BEGIN:VCARD\nVERSION:2.1\nN:\xD0\xE1\xF0\xE1\xE4\xFC\xF0\xEF\xF5\xEB\xEF\xF2;\xA2\xED\xED\xE1\n"
+       "ORG:\xC1\xE8\xDE\xED\xE1\nEND:VCARD\n",
+       "\xCE\x86\xCE\xBD\xCE\xBD\xCE\xB1|"
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82|"
+       "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"},
+      // Valid UTF-8 stays UTF-8 beside a legacy line; Latin text stays Latin.
+      {"BEGIN:VCARD\nVERSION:3.0\nN:\xD0\xA2\xD0\xB0\xD1\x80\xD0\xB0\xD1\x81;\nORG:Caf\xE9 M\xFCller\nEND:VCARD\n",
+       "|\xD0\xA2\xD0\xB0\xD1\x80\xD0\xB0\xD1\x81|Caf\xC3\xA9 M\xC3\xBCller"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(field_dump(read_vcard(parse_vcard(c.text)).contact), c.expected);
+  }
+}
+
+// UTF-16 without a byte-order mark, in both byte orders.
+TEST(VCardRead, Utf16WithoutByteOrderMark) {
+  const std::u16string text =
+      u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:\u0428\u0435\u0432\u0447\u0435\u043d\u043a\u043e;\u0422\u0430\u0440\u0430\u0441\r\n"
+      u"TEL;TYPE=CELL:+380 44 1234567\r\nEND:VCARD\r\n";
+  for (bool little_endian : {true, false}) {
+    SCOPED_TRACE(little_endian ? "LE" : "BE");
+    std::string bytes;
+    for (char16_t c : text) {
+      const char lo = char(c & 0xFF);
+      const char hi = char(c >> 8);
+      bytes += little_endian ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    EXPECT_EQ(field_dump(read_vcard(parse_vcard(bytes)).contact),
+              "\xD0\xA2\xD0\xB0\xD1\x80\xD0\xB0\xD1\x81|\xD0\xA8\xD0\xB5\xD0\xB2\xD1\x87\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE|"
+              "\nMobile=+380 44 1234567");
+  }
+}
+
 TEST(VCardRead, PhotoForms) {
   struct Case {
     const char* file;
@@ -185,6 +284,10 @@ TEST(VCardUpdate, CorpusRoundTrip) {
     std::string updated = update_vcard(card, edited);
     expect_kept(card, updated, r.kind_index[kind]);
     VCardReading again = read_vcard(parse_vcard(updated));
+    if (kind == Mobile && card.properties[size_t(r.kind_index[kind])].value.starts_with("tel:")) {
+      // A tel: URI carries no blanks.
+      edited.set_value(kind, u"+15550100\u00e4");
+    }
     EXPECT_EQ(field_dump(again.contact), field_dump(edited));
     EXPECT_EQ(again.uid, r.uid);
 
@@ -209,10 +312,11 @@ TEST(VCardUpdate, EditsOfEveryKind) {
   std::string updated = update_vcard(card, c);
 
   EXPECT_NE(updated.find("N:Roe;John;Q;Dr.;Jr.\r\n"), std::string::npos) << updated;
-  EXPECT_NE(updated.find("FN:John Q Roe Jr.\r\n"), std::string::npos) << updated;
+  EXPECT_NE(updated.find("FN:Dr. John Q Roe Jr.\r\n"), std::string::npos) << updated;
   EXPECT_NE(updated.find("ORG:Acme;;Unit 7\r\n"), std::string::npos) << updated;
   EXPECT_EQ(updated.find("a@x"), std::string::npos) << updated;
-  EXPECT_NE(updated.find("item1.X-ABLabel:work\r\n"), std::string::npos);
+  // The removed address takes its group's label with it.
+  EXPECT_EQ(updated.find("X-ABLabel"), std::string::npos) << updated;
   EXPECT_NE(updated.find("TEL;TYPE=HOME,VOICE:22\r\nNICKNAME:J\\, the \\;one\r\nEND:VCARD\r\n"),
             std::string::npos)
       << updated;
@@ -226,6 +330,114 @@ TEST(VCardUpdate, EditsOfEveryKind) {
   // The second address moves up to Email1: addresses are taken in order.
   EXPECT_EQ(back.value(Email1), u"b@x");
   EXPECT_EQ(back.value(Email2), u"");
+}
+
+// One edit each; the written card has the lines it must have and lacks the
+// ones it must not.
+TEST(VCardUpdate, WrittenLines) {
+  struct Case {
+    const char* text;
+    void (*edit)(Contact&);
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      // FN is rebuilt from all of N: prefix, middle names (a list), suffix.
+      {"BEGIN:VCARD\nVERSION:3.0\nN:Doe;John;Richter,James;Dr.;Jr.\nFN:Dr. John Richter James Doe Jr.\nEND:VCARD\n",
+       [](Contact& c) { c.first_name = u"Jon"; },
+       {"N:Doe;Jon;Richter,James;Dr.;Jr.\n", "FN:Dr. Jon Richter James Doe Jr.\n"},
+       {"Richter,James Doe"}},
+      // A removed grouped number takes its label; a group that keeps another
+      // property keeps its label, and other groups stay as they are.
+      {"BEGIN:VCARD\nVERSION:3.0\nN:A;B\nitem1.TEL;TYPE=CELL:1\nitem1.X-ABLabel:_$!<Mobile>!$_\n"
+       "item2.TEL;TYPE=HOME:2\nitem2.X-ABLabel:_$!<Home>!$_\nitem2.X-ABADR:de\n"
+       "item3.EMAIL:a@x\nitem3.X-ABLabel:_$!<Other>!$_\nEND:VCARD\n",
+       [](Contact& c) {
+         c.set_value(Mobile, u"");
+         c.set_value(HomeTel, u"");
+       },
+       {"item2.X-ABLabel:_$!<Home>!$_\nitem2.X-ABADR:de\nitem3.EMAIL:a@x\nitem3.X-ABLabel:_$!<Other>!$_\n"},
+       {"item1.", "item2.TEL"}},
+      // A 4.0 tel: URI has no blanks or visual separators.
+      {"BEGIN:VCARD\nVERSION:4.0\nFN:A\nTEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\nEND:VCARD\n",
+       [](Contact& c) { c.set_value(Mobile, u"+49 (170) 123-45.67"); },
+       {"TEL;VALUE=uri;TYPE=cell:tel:+491701234567\n"},
+       {"+49 "}},
+      // 4.0 e-mail gets no INTERNET type (a 3.0 one does).
+      {"BEGIN:VCARD\nVERSION:4.0\nFN:A\nEND:VCARD\n", [](Contact& c) { c.set_value(Email1, u"a@x"); },
+       {"EMAIL:a@x\n"},
+       {"nternet", "NTERNET"}},
+      {"BEGIN:VCARD\nVERSION:3.0\nFN:A\nEND:VCARD\n", [](Contact& c) { c.set_value(Email1, u"a@x"); },
+       {"EMAIL;TYPE=INTERNET:a@x\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VCardText card = parse_vcard(c.text);
+    Contact contact = read_vcard(card).contact;
+    c.edit(contact);
+    const std::string updated = update_vcard(card, contact);
+    for (const std::string& line : c.present) EXPECT_NE(updated.find(line), std::string::npos) << updated;
+    for (const std::string& text : c.absent) EXPECT_EQ(updated.find(text), std::string::npos) << updated;
+  }
+}
+
+// Editing one name part of a Ukrainian Windows-1251 card: the other parts
+// and the untouched lines read back as they were.
+TEST(VCardUpdate, NameEditOnLegacyCharsetCard) {
+  const char* const cards[] = {
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:\xD8\xE5\xE2\xF7\xE5\xED\xEA\xEE;\xD2\xE0\xF0\xE0\xF1;"
+      "\xC3\xF0\xE8\xE3\xEE\xF0\xEE\xE2\xE8\xF7\r\nFN:\xD2\xE0\xF0\xE0\xF1 \xD8\xE5\xE2\xF7\xE5\xED\xEA\xEE\r\n"
+      "ORG:\xCA\xE8\xBF\xE2\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xD8\xE5\xE2\xF7\xE5\xED\xEA\xEE;\xD2\xE0\xF0\xE0\xF1;"
+      "\xC3\xF0\xE8\xE3\xEE\xF0\xEE\xE2\xE8\xF7\r\nORG;CHARSET=windows-1251:\xCA\xE8\xBF\xE2\r\n"
+      "NOTE:\xB2\xED\xF8\xE0 \xED\xEE\xF2\xE0\xF2\xEA\xE0\r\nEND:VCARD\r\n",
+  };
+  for (const char* text : cards) {
+    SCOPED_TRACE(text);
+    VCardText card = parse_vcard(text);
+    VCardReading r = read_vcard(card);
+    Contact edited = r.contact;
+    edited.first_name = u"\u0411\u043e\u0433\u0434\u0430\u043d";  // Богдан
+    const std::string updated = update_vcard(card, edited);
+    // ORG (and NOTE) keep their bytes.
+    const VCardProperty& org = card.properties[size_t(r.org_index)];
+    EXPECT_NE(updated.find(card.text.substr(org.begin, org.end - org.begin)), std::string::npos) << updated;
+    VCardText again = parse_vcard(updated);
+    EXPECT_EQ(field_dump(read_vcard(again).contact),
+              "\xD0\x91\xD0\xBE\xD0\xB3\xD0\xB4\xD0\xB0\xD0\xBD|"
+              "\xD0\xA8\xD0\xB5\xD0\xB2\xD1\x87\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE|\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\n"
+              "MiddleName=\xD0\x93\xD1\x80\xD0\xB8\xD0\xB3\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x87")
+        << updated;
+  }
+}
+
+// REV and a missing UID come with a change, never with a read or an
+// unchanged contact.
+TEST(VCardUpdate, RevisionAndUid) {
+  using namespace std::chrono;
+  const std::string stamp = vcard_timestamp(sys_days{2026y / 1 / 18} + 8h + 47min + 56s);
+  EXPECT_EQ(stamp, "20260118T084756Z");
+  const VCardEdit edit{"new-uid", stamp};
+
+  VCardText bare = parse_vcard("BEGIN:VCARD\r\nVERSION:3.0\r\nN:A;B\r\nEND:VCARD\r\n");
+  Contact c = read_vcard(bare).contact;
+  EXPECT_EQ(update_vcard(bare, c, edit), bare.text);
+  c.set_value(JobTitle, u"Chef");
+  std::string updated = update_vcard(bare, c, edit);
+  EXPECT_NE(updated.find("REV:20260118T084756Z\r\n"), std::string::npos) << updated;
+  EXPECT_EQ(read_vcard(parse_vcard(updated)).uid, "new-uid");
+
+  VCardText stamped = parse_vcard(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:old\r\nREV;VALUE=timestamp:19990101T000000Z\r\nN:A;B\r\nEND:VCARD\r\n");
+  c = read_vcard(stamped).contact;
+  c.first_name = u"C";
+  updated = update_vcard(stamped, c, edit);
+  EXPECT_NE(updated.find("UID:old\r\nREV;VALUE=timestamp:20260118T084756Z\r\nN:A;C;;;\r\n"), std::string::npos)
+      << updated;
+  EXPECT_EQ(updated.find("new-uid"), std::string::npos) << updated;
+
+  EXPECT_NE(new_vcard(c, "u", stamp).find("REV:20260118T084756Z\r\n"), std::string::npos);
 }
 
 TEST(VCardUpdate, Version21WritesItsOwnSyntax) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       edited.set_value(kind, u"v;,\\\n\u00e9");
     }
   }
-  std::string updated = update_vcard(card, edited);
+  std::string updated = update_vcard(card, edited, VCardEdit{"fuzz-uid", "20000101T000000Z"});
   VCardText again = parse_vcard(updated);
   read_vcard(again);
   set_vcard_photo(again, "\xFF\xD8\xFF");
