@@ -12,6 +12,7 @@
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
 #include "platform/clock.h"
+#include "shell/script_driver.h"
 #include "ui/element.h"
 #include "ui/element_types.h"
 #include "ui/visibility_transition.h"
@@ -300,6 +301,7 @@ void Application::on_display_created() {
 bool Application::is_idle() {
   if (m_transition) return false;
   if (Element* screen = top(); screen && transition_running(*screen)) return false;
+  if (Element* screen = top(); screen && !list_items_drawn(*screen)) return false;
   return !needs_redraw(true);
 }
 
