@@ -5,6 +5,7 @@
 
 #include "foundation/active_object.h"
 #include "foundation/log.h"
+#include "foundation/singleton.h"
 #include "foundation/text.h"
 #include "foundation/timer_object.h"
 #include "platform/clock.h"
@@ -22,10 +23,7 @@ constexpr uint32_t kCancelWaitSlice = 1000;
 }  // namespace
 
 ActiveScheduler::ActiveScheduler(Window& window) : m_window(window) {
-  ActiveScheduler* expected = nullptr;
-  if (!g_instance.compare_exchange_strong(expected, this)) {
-    fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  }
+  claim_singleton(g_instance, this);
 }
 
 ActiveScheduler::~ActiveScheduler() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "foundation/singleton.h"
 #include "foundation/text.h"
 #include "gfx/copy_op.h"
 #include "gfx/fade_op.h"
@@ -68,8 +69,7 @@ bool transition_running(const Element& e) {
 
 Application::Application(const std::u16string& name, std::unique_ptr<Window> window)
     : m_name(name) {
-  if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  s_instance = this;
+  claim_singleton(s_instance, this);
   register_element_types();
   m_game = std::make_unique<MainWindow>(std::move(window), name);
   m_game->set_host(this);
