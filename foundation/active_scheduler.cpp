@@ -1,9 +1,11 @@
 #include "foundation/active_scheduler.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/active_object.h"
 #include "foundation/log.h"
+#include "foundation/singleton.h"
 #include "foundation/text.h"
 #include "foundation/timer_object.h"
 #include "platform/clock.h"
@@ -15,18 +17,13 @@ namespace {
 
 std::atomic<ActiveScheduler*> g_instance{nullptr};
 
-// The wait that process_timers starts from: no timer is needed.
-constexpr int64_t kNoTimer = 10000000;
 // cancel waits for wake-ups in slices of this many milliseconds.
 constexpr uint32_t kCancelWaitSlice = 1000;
 
 }  // namespace
 
 ActiveScheduler::ActiveScheduler(Window& window) : m_window(window) {
-  ActiveScheduler* expected = nullptr;
-  if (!g_instance.compare_exchange_strong(expected, this)) {
-    fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  }
+  claim_singleton(g_instance, this);
 }
 
 ActiveScheduler::~ActiveScheduler() {
@@ -117,7 +114,9 @@ void ActiveScheduler::add_timer(TimerObject& timer) {
 void ActiveScheduler::process_timers() {
   m_window.kill_timer(kTimerId);
   const uint32_t now = tick_count();
-  int64_t nearest = kNoTimer;
+  // None while no waiting timer needs the window timer; any wait can be
+  // the nearest, however long.
+  std::optional<int64_t> nearest;
   std::list<TimerObject*> due;
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -128,14 +127,18 @@ void ActiveScheduler::process_timers() {
         due.push_back(*it);
         it = m_timers.erase(it);
       } else {
-        nearest = std::min(nearest, wait);
+        nearest = std::min(nearest.value_or(wait), wait);
         ++it;
       }
     }
   }
   // notify takes the lock itself; start order is kept.
   for (TimerObject* timer : due) notify(*timer);
-  if (nearest < kNoTimer) m_window.set_timer(kTimerId, uint32_t(nearest));
+  m_armed_wait.reset();
+  if (nearest) {
+    m_armed_wait = uint32_t(*nearest);
+    m_window.set_timer(kTimerId, *m_armed_wait);
+  }
 }
 
 bool ActiveScheduler::handle_message(const Message& message) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 
 namespace teldora {
 
@@ -63,6 +64,10 @@ class ActiveScheduler {
   // message was the scheduler's (it needs nothing else then).
   bool handle_message(const Message& message);
 
+  // The wait in milliseconds that the last process_timers set the window
+  // timer to, or none when no timer was waiting.
+  std::optional<uint32_t> armed_wait() const { return m_armed_wait; }
+
   // Active objects that are marked active now.
   int active_count() const { return m_active_counter.load(); }
 
@@ -75,6 +80,7 @@ class ActiveScheduler {
   std::atomic<int> m_active_counter{0};
   std::list<ActiveObject*> m_ready;         // not owned, in completion order
   std::list<TimerObject*> m_timers;    // not owned, in start order
+  std::optional<uint32_t> m_armed_wait;
 };
 
 }  // namespace teldora

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/registry.h"
+#include "platform/ascii_case.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/launcher.h"
@@ -80,15 +81,6 @@ std::vector<std::u16string> split_arguments(const std::u16string& text) {
   return args;
 }
 
-bool lower_ascii_equal(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 File::File() = default;
@@ -135,7 +127,7 @@ std::u16string host_file_path(const std::u16string& path) {
   // folder.
   constexpr std::u16string_view temp = u"/temp";
   if (expanded.size() >= temp.size() &&
-      lower_ascii_equal(std::u16string_view(expanded).substr(0, temp.size()), temp) &&
+      iequals(std::u16string_view(expanded).substr(0, temp.size()), temp) &&
       (expanded.size() == temp.size() || expanded[temp.size()] == u'/'))
     expanded = host::temp_folder() + expanded.substr(temp.size());
   return fs::resolve_case(expanded);

@@ -50,10 +50,6 @@ const ProgramPaths& program_paths() {
   return g_paths;
 }
 
-bool starts_with(const std::u16string& text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 const std::u16string& app_full_name() { return program_paths().full_name; }
@@ -88,7 +84,7 @@ std::u16string expand_path(const std::u16string& text) {
   std::u16string out;
   size_t skip = 0;
   for (const Macro& macro : macros) {
-    if (!starts_with(text, macro.name)) continue;
+    if (!std::u16string_view(text).starts_with(macro.name)) continue;
     out = macro.value ? *macro.value : special_folder(macro.folder);
     skip = macro.name.size();
     break;

@@ -34,6 +34,19 @@ PictureRef load_565(const std::u16string& path) {
   return PictureRef::whole(std::make_shared<Picture>(path, std::move(bitmap)));
 }
 
+std::optional<PictureRef> load_565_variant(const std::u16string& path, int32_t density_shift) {
+  File file(path + u".bmp", File::Read);
+  if (!file.is_open()) return std::nullopt;
+  FileSource source(file);
+  auto bitmap = read_bmp16(source);
+  file.close();
+  if (!bitmap) {
+    log() << u"load_565 " << path << u" is not 16bit bitmap\n";
+    return std::nullopt;
+  }
+  return PictureRef::whole(std::make_shared<Picture>(path, std::move(bitmap), density_shift));
+}
+
 PictureRef picture_from_bitmap(std::unique_ptr<Bitmap16> bitmap) {
   return PictureRef::whole(std::make_shared<Picture>(std::u16string(), std::move(bitmap)));
 }

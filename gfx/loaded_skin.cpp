@@ -1,6 +1,7 @@
 #include "gfx/loaded_skin.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "foundation/log.h"
@@ -44,6 +45,25 @@ std::u16string picture_path(const std::u16string& skin_dir, const std::u16string
   return strip_separator(skin_dir) + u"\\" + name;
 }
 
+// The picture to draw at scale 2^scale_shift: the variant "PATH@4x" or
+// "PATH@2x" nearest above the 1x picture, drawn pixel for pixel where it
+// matches the scale; else the 1x picture, whose pixels are repeated. A
+// variant must be exactly 2^k times the 1x size, since the skin's nine-part
+// points are in 1x units.
+PictureRef dense_variant(const std::u16string& path, const std::u16string& name,
+                         PictureRef base, int32_t scale_shift) {
+  const Point size = base.picture->size();
+  for (int32_t shift = scale_shift; shift >= 1; --shift) {
+    const std::u16string_view suffix = shift == 2 ? u"@4x" : u"@2x";
+    std::optional<PictureRef> variant = load_565_variant(path + std::u16string(suffix), shift);
+    if (!variant) continue;
+    if (variant->picture->size() == Point{size.x << shift, size.y << shift}) return *variant;
+    log() << u"PropertiesImpl::PropertiesImpl picture variant of the wrong size {" << name
+          << suffix << u"}\n";
+  }
+  return base;
+}
+
 }  // namespace
 
 bool LoadedSkin::load_into(Loaded& loaded, const std::u16string& path, int32_t dots_per_inch) {
@@ -60,12 +80,17 @@ bool LoadedSkin::load_into(Loaded& loaded, const std::u16string& path, int32_t d
 
   const std::u16string skin_dir = dir_part(path);
   for (const std::u16string& name : skin->picture_names()) {
-    PictureRef picture = load_565(picture_path(skin_dir, name));
-    loaded.pictures.push_back(picture);
+    const std::u16string path_1x = picture_path(skin_dir, name);
+    PictureRef picture = load_565(path_1x);
     if (picture.picture->size() == Point(0, 0)) {
       log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name << u"}\n";
       return false;
     }
+    // The 1x picture stays the one that must exist; dense screens take a
+    // variant drawn at their scale when the skin has one.
+    if (loaded.scale_shift > 0 && picture.picture != placeholder_picture())
+      picture = dense_variant(path_1x, name, std::move(picture), loaded.scale_shift);
+    loaded.pictures.push_back(picture);
     log() << u"PropertiesImpl::PropertiesImpl picture load time=" << lap.lap() << u" {" << name
           << u"}\n";
   }

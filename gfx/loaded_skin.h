@@ -41,6 +41,9 @@ class LoadedSkin {
   // Loads the skin file at path (macros allowed) with the pictures beside
   // it, for a screen of dots_per_inch: 192 and more double every point and
   // picture coordinate and the font sizes, 384 and more quadruple them.
+  // At scale 2 and 4 each picture NAME is taken from its variant NAME@4x or
+  // NAME@2x (beside NAME.bmp, exactly 4 or 2 times its size) when there is
+  // one, and drawn at its own resolution; else NAME's pixels are repeated.
   // True when the new skin is in use. Writes the load's trace to the log.
   bool load_skin(const std::u16string& path, int32_t dots_per_inch);
   bool load_skin(const std::u16string& path, const ScreenInfo& screen) {

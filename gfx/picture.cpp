@@ -21,8 +21,8 @@ void order_axis(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t limit) {
 
 }  // namespace
 
-Picture::Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap)
-    : m_name(std::move(name)), m_bitmap(std::move(bitmap)) {}
+Picture::Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap, int32_t density_shift)
+    : m_name(std::move(name)), m_bitmap(std::move(bitmap)), m_density_shift(density_shift) {}
 
 Point Picture::size() const {
   return m_bitmap ? Point{m_bitmap->width(), m_bitmap->height()} : Point{};
@@ -32,7 +32,9 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
                    Point p1, Point p2, Point p3, int32_t shift) const {
   const Bitmap16* dst = target.target();
   if (!dst || !m_bitmap || !m_bitmap->pixels() || size.x <= 0 || size.y <= 0) return;
-  shift = std::clamp(shift, 0, 4);
+  // The points are at 2^shift times the 96 dpi size, the bitmap at
+  // 2^density_shift: only the difference is left to repeat pixels.
+  shift = std::clamp(shift - m_density_shift, 0, 4);
   order_axis(p0.x, p1.x, p2.x, p3.x, m_bitmap->width() << shift);
   order_axis(p0.y, p1.y, p2.y, p3.y, m_bitmap->height() << shift);
 

@@ -16,16 +16,19 @@ class SpanOp;
 class Picture {
  public:
   // Takes the bitmap; name is the path it was loaded from (without ".bmp"),
-  // empty for a picture made from a bitmap.
-  Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap);
+  // empty for a picture made from a bitmap. density_shift says how large the
+  // bitmap is drawn: 2^density_shift times the picture's 96 dpi size (1 for
+  // a dense-screen variant "@2x", 2 for "@4x").
+  Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap, int32_t density_shift = 0);
 
   // The bitmap's (width, height), (0, 0) without one.
   Point size() const;
   const std::u16string& name() const { return m_name; }
   const Bitmap16* bitmap() const { return m_bitmap.get(); }
+  int32_t density_shift() const { return m_density_shift; }
 
-  // Draws the nine-part division p0 ≤ p1 ≤ p2 ≤ p3 (picture coordinates
-  // multiplied by 2^shift) into [position, position + size) of target,
+  // Draws the nine-part division p0 ≤ p1 ≤ p2 ≤ p3 (picture coordinates at
+  // 96 dpi multiplied by 2^shift) into [position, position + size) of target,
   // clipped to its clipping rectangle. The start and end parts are copied,
   // the middle strip [p1, p2) is tiled. The points come from skins and are
   // moved into the bitmap and into order first, so no pixel outside the
@@ -36,6 +39,7 @@ class Picture {
  private:
   std::u16string m_name;
   std::unique_ptr<Bitmap16> m_bitmap;
+  int32_t m_density_shift = 0;
 };
 
 // The process-wide 1 × 1 picture that stands in for a picture that could

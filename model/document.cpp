@@ -5,6 +5,7 @@
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
+#include "foundation/singleton.h"
 #include "foundation/text.h"
 #include "model/call_log.h"
 #include "model/contact_store.h"
@@ -45,8 +46,7 @@ DocumentSetup DocumentSetup::from_settings(const std::u16string& folder_path, co
 }
 
 Document::Document(DocumentSetup setup) {
-  if (g_instance != nullptr) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  g_instance = this;
+  claim_singleton(g_instance, this);
   m_store = std::make_unique<ContactStore>(std::move(setup.folder), *this);
   m_call_log = std::make_unique<CallLog>(std::move(setup.call_log), *this);
   m_keyboard_map.load(setup.keyboard_path);

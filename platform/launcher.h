@@ -3,9 +3,9 @@
 // desktop. Programs are started with posix_spawn and an argument vector,
 // never through a shell; documents and addresses go to xdg-open. No argument
 // from outside can become an option of the started program: open() refuses
-// a target that begins with '-' (xdg-open knows no "--"); spawn() passes the
-// arguments its caller composed, and the file layer refuses outside texts
-// that begin with '-' before they get here.
+// a target that begins with '-' (xdg-open knows no "--"), and spawn() puts
+// "--" before its arguments when any of them begins with '-' (operands()),
+// so that everything it passes is an operand.
 
 #include <memory>
 #include <string>
@@ -13,10 +13,14 @@
 
 namespace teldora {
 
+// The arguments as spawn() passes them: unchanged, or after "--" when one
+// of them begins with '-' and could be read as an option.
+std::vector<std::u16string> operands(const std::vector<std::u16string>& args);
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts the executable at path with the arguments. False when it is not
+  // Starts the executable at path with operands(args). False when it is not
   // an executable file or cannot be started.
   virtual bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) = 0;
   // Opens a document or address with the desktop's handler (xdg-open).
@@ -29,7 +33,8 @@ void set_launcher(std::unique_ptr<Launcher> launcher);
 
 std::unique_ptr<Launcher> make_posix_launcher();
 
-// Headless: records what it was asked and starts nothing.
+// Headless: records what it would start (spawn's arguments as operands())
+// and starts nothing.
 class RecordingLauncher : public Launcher {
  public:
   struct Call {

@@ -44,7 +44,7 @@ class PosixLauncher : public Launcher {
         ::access(host.c_str(), X_OK) != 0)
       return false;
     std::vector<std::string> argv{host};
-    for (const std::u16string& arg : args) argv.push_back(to_utf8(arg));
+    for (const std::u16string& arg : operands(args)) argv.push_back(to_utf8(arg));
     return start(argv, false);
   }
 

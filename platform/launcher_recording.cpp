@@ -3,7 +3,7 @@
 namespace teldora {
 
 bool RecordingLauncher::spawn(const std::u16string& path, const std::vector<std::u16string>& args) {
-  calls.push_back({false, path, args});
+  calls.push_back({false, path, operands(args)});
   return result;
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/fs.h"
 #include "platform/utf.h"
 
@@ -78,24 +79,13 @@ std::optional<std::string> parse_quoted(std::string_view& in) {
   return std::nullopt;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A value line: "NAME"=dword:XXXXXXXX or "NAME"="TEXT".
 bool parse_value(std::string_view text, std::u16string& name, SettingValue& value) {
   std::string_view in = trim_end(text);
   std::optional<std::string> raw_name = parse_quoted(in);
   if (!raw_name || in.empty() || in[0] != '=') return false;
   in.remove_prefix(1);
-  if (in.size() >= 6 && iequals_ascii(in.substr(0, 6), "dword:")) {
+  if (in.size() >= 6 && iequals(in.substr(0, 6), "dword:")) {
     std::string_view digits = in.substr(6);
     if (digits.empty() || digits.size() > 8) return false;
     uint32_t number = 0;

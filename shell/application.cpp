@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "foundation/singleton.h"
 #include "foundation/text.h"
 #include "gfx/copy_op.h"
 #include "gfx/fade_op.h"
@@ -12,6 +13,7 @@
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
 #include "platform/clock.h"
+#include "shell/script_driver.h"
 #include "ui/element.h"
 #include "ui/element_types.h"
 #include "ui/visibility_transition.h"
@@ -67,8 +69,7 @@ bool transition_running(const Element& e) {
 
 Application::Application(const std::u16string& name, std::unique_ptr<Window> window)
     : m_name(name) {
-  if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  s_instance = this;
+  claim_singleton(s_instance, this);
   register_element_types();
   m_game = std::make_unique<MainWindow>(std::move(window), name);
   m_game->set_host(this);
@@ -300,6 +301,7 @@ void Application::on_display_created() {
 bool Application::is_idle() {
   if (m_transition) return false;
   if (Element* screen = top(); screen && transition_running(*screen)) return false;
+  if (Element* screen = top(); screen && !list_items_drawn(*screen)) return false;
   return !needs_redraw(true);
 }
 

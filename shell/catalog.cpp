@@ -31,10 +31,6 @@ std::vector<std::u16string> list_skins(const std::u16string& folder) {
 
 std::vector<std::u16string> list_languages() { return list_catalog_files(kAppFolder, u"*.lng"); }
 
-bool starts_with(const std::u16string& text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 // Entries for the sorted paths, the one whose upper-cased base name equals
 // current checked, then "Cancel".
 void fill_entries(std::vector<std::u16string> paths, std::u16string_view prefix, bool captions,
@@ -85,7 +81,7 @@ bool language_menu(CatalogTarget& skin, const std::u16string& app_name,
                  entries);
     return false;
   }
-  if (starts_with(command, kLanguagePrefix)) {
+  if (std::u16string_view(command).starts_with(kLanguagePrefix)) {
     return switch_language(skin.language(), app_name,
                            command.substr(std::u16string_view(kLanguagePrefix).size()));
   }
@@ -99,7 +95,7 @@ bool skin_menu(CatalogTarget& skin, const std::u16string& app_name, const std::u
                  entries);
     return false;
   }
-  if (starts_with(command, kSkinPrefix)) {
+  if (std::u16string_view(command).starts_with(kSkinPrefix)) {
     const std::u16string name = command.substr(std::u16string_view(kSkinPrefix).size());
     const std::u16string path = skin_folder(kAppFolder) + u"/" + name + u".skin";
     if (path == skin.skin_path()) return false;

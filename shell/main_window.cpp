@@ -6,6 +6,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
+#include "foundation/singleton.h"
 #include "gfx/bitmap16.h"
 #include "platform/clock.h"
 #include "platform/text_field.h"
@@ -32,8 +33,7 @@ std::u16string without_cr(const std::u16string& text) {
 
 MainWindow::MainWindow(std::unique_ptr<Window> window, const std::u16string& name)
     : m_window(std::move(window)), m_class_name(window_class_name(name)), m_title(name) {
-  if (s_instance) fatal(u"Singleton::Singleton()", u"Singleton is already instantiated");
-  s_instance = this;
+  claim_singleton(s_instance, this);
   m_scheduler = std::make_unique<ActiveScheduler>(*m_window);
   reg_read_dword(kMakerKey, u"SIPPreference", m_sip_preference);
   log_timed(u" GameBase 0\n");

@@ -8,6 +8,8 @@
 #include "platform/utf.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
+#include "ui/element.h"
+#include "ui/list_element.h"
 
 namespace teldora {
 
@@ -283,6 +285,20 @@ bool ScriptDriver::run(const Command& c) {
     case Op::Quit:
       finish(0);
       return false;
+  }
+  return true;
+}
+
+bool list_items_drawn(const Element& element) {
+  // Hidden elements are not drawn and stay dirty: they are not waited for.
+  if (!element.shown()) return true;
+  if (const auto* list = dynamic_cast<const ListElement*>(&element)) {
+    for (const auto& item : list->items()) {
+      if (item->dirty() || item->layout_pending() || !list_items_drawn(*item)) return false;
+    }
+  }
+  for (const auto& child : element.children()) {
+    if (!list_items_drawn(*child)) return false;
   }
   return true;
 }

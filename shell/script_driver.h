@@ -26,7 +26,15 @@
 
 namespace teldora {
 
+class Element;
 class MainWindow;
+
+// Part of idle's test of the top screen: false while a shown list, anywhere
+// in the tree (inside list items too), holds an item that changed since it
+// was last drawn. Items are not children of their list and are drawn from
+// their own dirty state, which the screen's root learns of only at the
+// list's next tick.
+bool list_items_drawn(const Element& screen);
 
 class ScriptDriver {
  public:

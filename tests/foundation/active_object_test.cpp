@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,29 @@ TEST_F(ActiveObjectTest, CancelledOrDestroyedTimersNeverRunTheirListener) {
   EXPECT_TRUE(fired.empty());
   // Cancelling an idle timer is harmless.
   cancelled.cancel();
+}
+
+// However long the wait, the scheduler's window timer is set for it; a wait
+// beyond about 24 days is cut to the tick count's half range.
+TEST_F(ActiveObjectTest, LongTimersArmTheWindowTimer) {
+  const struct {
+    double seconds;
+    uint32_t wait_ms;
+  } cases[] = {{0.6, 600}, {9999.0, 9999000}, {10000.0, 10000000}, {100000.0, 100000000},
+               {30 * 86400.0, 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    Timer timer(this);
+    timer.start(c.seconds);
+    const std::optional<uint32_t> armed = m_scheduler->armed_wait();
+    ASSERT_TRUE(armed.has_value());
+    // Start and arming may fall on two ticks.
+    EXPECT_LE(*armed, c.wait_ms);
+    EXPECT_GE(*armed, c.wait_ms - 5);
+    timer.cancel();
+    EXPECT_FALSE(m_scheduler->armed_wait().has_value());
+  }
+  EXPECT_TRUE(fired.empty());
 }
 
 TEST_F(ActiveObjectTest, TimersDueTogetherRunInStartOrderFromOneWakeUp) {

@@ -246,8 +246,9 @@ TEST_F(FileTest, ExecuteFile) {
   ASSERT_EQ(m_launcher->calls.size(), 1u);
   EXPECT_FALSE(m_launcher->calls[0].is_open);
   EXPECT_EQ(m_launcher->calls[0].target, w(program));
+  // A word that could be read as an option makes every word an operand.
   EXPECT_EQ(m_launcher->calls[0].args,
-            (std::vector<std::u16string>{u"open:+49", u"two words", u"-x", u""}));
+            (std::vector<std::u16string>{u"--", u"open:+49", u"two words", u"-x", u""}));
 
   EXPECT_TRUE(execute_file(u"%app_path%/help.HTM", u""));
   ASSERT_EQ(m_launcher->calls.size(), 2u);

@@ -139,6 +139,8 @@ TEST_F(DrawTextTest, NothingForEmptyTextOrNoBitmap) {
   EXPECT_EQ(picture(s, 0xFFFF), "...\n");
   RenderSurface none;
   draw_text(m_font, none, kWhite, u"A", {0, 0}, {3, 7}, HAlignLeft, VAlignTop, false);
+  EXPECT_EQ(none.target(), nullptr);
+  EXPECT_EQ(none.size(), Point(0, 0));
 }
 
 }  // namespace

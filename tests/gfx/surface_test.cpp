@@ -147,7 +147,14 @@ TEST(RenderSurface, DrawingWithoutBitmapTouchesNothing) {
   RenderSurface source = test::surface_of(2, 2, {}, 3);
   apply_rect(empty, {0, 0}, {10, 10}, FillOp::with_pixel(1));
   blit(source, empty, {0, 0}, CopyOp());
-  SUCCEED();
+  EXPECT_EQ(empty.target(), nullptr);
+  EXPECT_EQ(empty.size(), Point(0, 0));
+  // Nor is the source touched by a blit into nothing.
+  EXPECT_EQ(test::pixels_of(source), (std::vector<uint16_t>{3, 3, 3, 3}));
+  // A surface without a bitmap as the source leaves the target as it was.
+  RenderSurface target = test::surface_of(2, 2, {}, 5);
+  blit(empty, target, {0, 0}, CopyOp());
+  EXPECT_EQ(test::pixels_of(target), (std::vector<uint16_t>{5, 5, 5, 5}));
 }
 
 using RenderSurfaceDeathTest = testing::Test;

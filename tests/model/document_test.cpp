@@ -189,7 +189,8 @@ TEST_F(DocumentHints, SecondDocumentIsFatal) {
         setup.call_log = std::make_unique<MemoryCallLog>();
         Document second(std::move(setup));
       },
-      ::testing::ExitedWithCode(kFatalExitCode), "");
+      ::testing::ExitedWithCode(kFatalExitCode),
+      "Gluck: Singleton is already instantiated @ Singleton::Singleton\\(\\)");
   EXPECT_EQ(&Document::get_instance(), document.get());
   document->remove_listener(&recorder);
   document.reset();

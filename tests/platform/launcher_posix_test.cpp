@@ -45,8 +45,14 @@ TEST(PosixLauncher, SpawnPassesAnArgumentVectorWithoutAShell) {
   auto launcher = make_posix_launcher();
   EXPECT_TRUE(launcher->spawn(from_utf8(script.string()),
                               {u"-x", u"two words", u"$(touch pwned)", u"; rm -rf /", u"\u00fc"}));
-  EXPECT_EQ(wait_for(out), "[-x][two words][$(touch pwned)][; rm -rf /][\u00fc].");
+  // "-x" could be an option of the program: it goes after "--".
+  EXPECT_EQ(wait_for(out), "[--][-x][two words][$(touch pwned)][; rm -rf /][\u00fc].");
   EXPECT_FALSE(stdfs::exists("pwned"));
+
+  // Words that no program reads as options are passed as they are.
+  stdfs::remove(out);
+  EXPECT_TRUE(launcher->spawn(from_utf8(script.string()), {u"open:+49", u"a-b", u""}));
+  EXPECT_EQ(wait_for(out), "[open:+49][a-b][].");
 
   stdfs::path plain = env.path("plain.txt");
   std::ofstream(plain) << "x";

@@ -11,11 +11,15 @@
 #include "gfx/fade_op.h"
 #include "gfx/fill_op.h"
 #include "gfx/font_spec.h"
+#include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
 #include "platform/settings_store.h"
 #include "tests/support/temp_env.h"
 #include "ui/element.h"
+#include "ui/list_adapter.h"
+#include "ui/list_element.h"
+#include "ui/list_item.h"
 #include "ui/visibility_transition.h"
 
 namespace teldora {
@@ -78,6 +82,67 @@ class ApplicationTest : public ::testing::Test {
   BoxScreen full{kRed, {0, 0}, {0, 0}};
   BoxScreen overlay{kBlue, {40, 40}, {200, 120}};
 };
+
+// List rows of 20 pixels, each filled with its own colour.
+class ColorRow : public ListItem {
+ public:
+  ColorRow() { set_design_size({0, 20}); }
+  void draw(RenderSurface& target, Point offset) override {
+    apply_rect(target, offset, size(), FillOp::with_pixel(color));
+  }
+  void set_color(uint16_t c) {
+    color = c;
+    mark_dirty_up();  // up to the row itself: rows have no parent
+  }
+  uint16_t color = kRed;
+};
+
+class ColorRows : public ListAdapter {
+ public:
+  void on_item_click(ListElement&, const ListItemClick&) override {}
+  std::unique_ptr<ListItem> create_item(ListElement&, int32_t index) override {
+    if (index < 0 || index >= 3) return nullptr;
+    auto row = std::make_unique<ColorRow>();
+    made.push_back(row.get());
+    return row;
+  }
+  std::vector<ColorRow*> made;
+};
+
+// The script driver's idle: a row that changed after the list's tick is not
+// idle until a frame has drawn it.
+TEST_F(ApplicationTest, IdleWaitsUntilAChangedListItemIsDrawn) {
+  Element screen;
+  auto owned = std::make_unique<ListElement>();
+  ListElement* list = owned.get();
+  static const LoadedSkin no_skin;
+  screen.add_child(std::move(owned), 0, no_skin, SkinNode(), u"");
+  ColorRows rows;
+  list->set_adapter(&rows);
+  list->set_count(3);
+  app->push(&screen, false, false);
+  for (int i = 0; i < 50 && frame(); ++i) {
+  }
+  ASSERT_TRUE(app->is_idle());
+  ASSERT_EQ(rows.made.size(), 3u);
+  EXPECT_EQ(pixel(5, 25), kRed);
+
+  rows.made[1]->set_color(kBlue);
+  EXPECT_FALSE(app->is_idle());
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(pixel(5, 25), kBlue);
+  for (int i = 0; i < 50 && frame(); ++i) {
+  }
+  EXPECT_TRUE(app->is_idle());
+
+  // A hidden list's rows are not drawn, so they are not waited for.
+  list->set_visible(false);
+  for (int i = 0; i < 50 && frame(); ++i) {
+  }
+  rows.made[0]->set_color(kGreen);
+  EXPECT_TRUE(app->is_idle());
+  app->pop(&screen, false);
+}
 
 TEST_F(ApplicationTest, AnOverlayDimsTheScreenBelowOverEightFramesAndPoppingBrightensIt) {
   app->push(&full, false, false);
