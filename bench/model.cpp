@@ -92,7 +92,7 @@ void BM_Load(benchmark::State& state) {
   const std::string& dir = vdir(int(state.range(0)));
   for (auto _ : state) {
     DocumentSetup setup;
-    setup.folder = make_posix_contact_folder(from_utf8(dir));
+    setup.folder = make_posix_contact_folder(from_utf8(dir), from_utf8(dir + "-books"));
     setup.call_log = std::make_unique<MemoryCallLog>();
     Document doc(std::move(setup));
     doc.load();

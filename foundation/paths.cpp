@@ -146,6 +146,11 @@ std::u16string special_folder(int number) {
   }
 }
 
+std::u16string books_folder() {
+  const std::u16string data = host::data_home();
+  return data.empty() ? std::u16string() : data + u"/teldora/books";
+}
+
 std::u16string to_lower(const std::u16string& text) { return fs::lower_case(text); }
 
 }  // namespace teldora

@@ -45,6 +45,13 @@ bool same_path(const std::u16string& a, const std::u16string& b);
 // The folder a special folder number names on this host, or empty.
 std::u16string special_folder(int number);
 
+// Where the address books' own data lives: $XDG_DATA_HOME/teldora/books.
+// Each contacts folder has a book there (its identifier index and its
+// favorites.dat), named by the key of the folder's real path
+// (make_posix_contact_folder, book_key). Empty when the data folder is
+// unknown.
+std::u16string books_folder();
+
 // Lower-casing for paths and comparisons that ignore letter case; correct for
 // Latin, Greek and Cyrillic whatever the locale.
 std::u16string to_lower(const std::u16string& text);

@@ -1,6 +1,7 @@
 #pragma once
-// The store's identifiers, kept in a hidden file in the contacts folder so
-// that they survive restarts, renames and edits by other programs.
+// The store's identifiers, kept in the book's index file (never in the
+// contacts folder) so that they survive restarts, renames and edits by other
+// programs, read-only folders included.
 //
 // A card is known by its UID ("U" + UID), or by its file name ("F" + name)
 // when it has none. Identifiers count up from 1 and are never reused: the

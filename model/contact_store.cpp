@@ -81,7 +81,7 @@ std::vector<uint32_t> ContactStore::assign_ids(const std::vector<std::string>& k
     return index.format();
   });
   if (!stored) {
-    // A read-only folder: the identifiers hold for this run only.
+    // No book to keep them in: the identifiers hold for this run only.
     ids.clear();
     for (const std::string& key : keys) ids.push_back(m_memory_index.assign(key));
   }
@@ -186,9 +186,9 @@ bool ContactStore::update_contact(const Contact& contact) {
   });
 }
 
-bool ContactStore::delete_contact(uint32_t id) {
+FolderOutcome ContactStore::delete_contact(uint32_t id) {
   auto it = m_cards.find(id);
-  if (it == m_cards.end()) return false;
+  if (it == m_cards.end()) return {false, "no contact " + std::to_string(id)};
   return m_folder->remove(it->second.name);
 }
 
@@ -260,6 +260,10 @@ void ContactStore::forget(uint32_t id) {
 }
 
 bool ContactStore::handle_message(const Message& message) {
+  if (message.id == msg::FavoritesChanged) {
+    m_listener.on_favorites_changed();
+    return true;
+  }
   if (message.id != msg::ContactFolderChanged) return false;
   const std::u16string& text = message.text;
   size_t slash = text.find(u'/');

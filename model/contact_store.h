@@ -7,7 +7,8 @@
 //
 // Writes never change the listener's picture directly: every change, the
 // program's own included, comes back as a change message, which the window
-// hands to handle_message.
+// hands to handle_message. So does a change of the book's favorites.dat, by
+// this program or another one (on_favorites_changed).
 
 #include <cstdint>
 #include <functional>
@@ -55,7 +56,8 @@ class ContactStore {
   // Writes the contact's names and fields into its card, keeping everything
   // else in the file.
   bool update_contact(const Contact& contact);
-  bool delete_contact(uint32_t id);
+  // Moves the contact's card to the desktop's trash; the error says why not.
+  FolderOutcome delete_contact(uint32_t id);
   // Hands the card file to the desktop (the edit flag cannot be told apart
   // there).
   bool show_in_system(uint32_t id, bool edit);
@@ -104,7 +106,7 @@ class ContactStore {
   ContactStoreListener& m_listener;
   std::unordered_map<uint32_t, Card> m_cards;
   std::unordered_map<std::u16string, uint32_t> m_by_name;
-  ContactIndex m_memory_index;  // used only when the folder's index cannot be written
+  ContactIndex m_memory_index;  // used only when the book's index cannot be written
 };
 
 }  // namespace teldora

@@ -14,6 +14,8 @@ class ContactStoreListener {
   virtual void on_load_progress(int index, int count) = 0;
   virtual void on_contact_changed(uint32_t id) = 0;
   virtual void on_contact_removed(uint32_t id) = 0;
+  // The book's favorites.dat changed on disk (by any program).
+  virtual void on_favorites_changed() {}
   virtual ~ContactStoreListener() = default;
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "foundation/log.h"
+#include "foundation/paths.h"
 #include "foundation/registry.h"
 #include "foundation/singleton.h"
 #include "foundation/text.h"
@@ -39,9 +40,10 @@ DocumentSetup DocumentSetup::from_settings(const std::u16string& folder_path, co
   if (call_log.empty() && (!reg_read_string(kTeldoraKey, u"CallLog", call_log) || call_log.empty())) {
     call_log = host::data_home() + u"/calls/records.db";
   }
-  setup.folder = make_posix_contact_folder(folder);
+  setup.folder = make_posix_contact_folder(folder, books_folder());
   setup.call_log = make_sqlite_call_log(call_log);
-  setup.favorites_path = host::data_home() + u"/teldora/favorites.dat";
+  const std::u16string book = setup.folder->book_path();
+  if (!book.empty()) setup.favorites_path = book + u"/favorites.dat";
   return setup;
 }
 
@@ -229,7 +231,7 @@ ContactEntry* Document::find_by_number(const std::u16string& number) {
   return it != m_number_index.end() ? it->second.entry : nullptr;
 }
 
-bool Document::delete_contact(uint32_t id) { return m_store->delete_contact(id); }
+bool Document::delete_contact(uint32_t id) { return m_store->delete_contact(id).ok; }
 
 void Document::reload_call_log() { m_call_log->run(); }
 
@@ -397,7 +399,7 @@ void Document::on_contact_removed(uint32_t id) {
   if (fav != m_favorites.end()) m_favorites.erase(fav);
   m_by_id.erase(id);
   m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
-  save_favorites();
+  save_favorites(id);
   if (favorite_index >= 0) {
     RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
     hint.favorite_index = favorite_index;
@@ -437,11 +439,55 @@ void Document::load_favorites() {
   }
 }
 
-void Document::save_favorites() {
-  std::vector<int32_t> ids;
-  ids.reserve(m_favorites.size());
-  for (const ContactEntry* entry : m_favorites) ids.push_back(int32_t(entry->contact.id));
-  write_favorites_file(m_favorites_path, ids);
+void Document::save_favorites(uint32_t changed_id) {
+  update_favorites_file(m_favorites_path, [&](std::vector<int32_t>& ids) {
+    const std::set<int32_t> on_disk(ids.begin(), ids.end());
+    std::set<int32_t> taken;
+    std::vector<int32_t> out;
+    for (const ContactEntry* entry : m_favorites) {
+      const int32_t id = int32_t(entry->contact.id);
+      if ((on_disk.count(id) || entry->contact.id == changed_id) && taken.insert(id).second) out.push_back(id);
+    }
+    // Added elsewhere: kept, after ours. Identifiers of no contact are
+    // dropped (deleted contacts).
+    for (int32_t id : ids) {
+      if (uint32_t(id) == changed_id || find_entry(uint32_t(id)) == nullptr) continue;
+      if (taken.insert(id).second) out.push_back(id);
+    }
+    ids = std::move(out);
+  });
+}
+
+void Document::on_favorites_changed() { reload_favorites(); }
+
+void Document::reload_favorites() {
+  std::vector<ContactEntry*> wanted;
+  for (int32_t id : read_favorites_file(m_favorites_path)) {
+    ContactEntry* entry = find_entry(uint32_t(id));
+    if (entry != nullptr && std::find(wanted.begin(), wanted.end(), entry) == wanted.end()) wanted.push_back(entry);
+  }
+  // Removals from the back, so that every hint's index is the entry's index
+  // at that moment.
+  for (size_t i = m_favorites.size(); i-- > 0;) {
+    ContactEntry* entry = m_favorites[i];
+    if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) continue;
+    entry->favorite = false;
+    m_favorites.erase(m_favorites.begin() + std::ptrdiff_t(i));
+    RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
+    hint.favorite_index = int32_t(i);
+    hint.contact_id = int32_t(entry->contact.id);
+    send(hint);
+  }
+  for (ContactEntry* entry : wanted) {
+    if (entry->favorite) continue;
+    entry->favorite = true;
+    size_t index = insertion_index(m_favorites, entry);
+    m_favorites.insert(m_favorites.begin() + std::ptrdiff_t(index), entry);
+    RefreshHint hint = hint_of(&RefreshHint::is_favorite_add);
+    hint.favorite_index = int32_t(index);
+    hint.contact_id = int32_t(entry->contact.id);
+    send(hint);
+  }
 }
 
 void Document::add_favorite(uint32_t id) {
@@ -450,7 +496,7 @@ void Document::add_favorite(uint32_t id) {
   entry->favorite = true;
   size_t index = insertion_index(m_favorites, entry);
   m_favorites.insert(m_favorites.begin() + std::ptrdiff_t(index), entry);
-  save_favorites();
+  save_favorites(id);
   RefreshHint hint = hint_of(&RefreshHint::is_favorite_add);
   hint.favorite_index = int32_t(index);
   hint.contact_id = int32_t(id);
@@ -465,7 +511,7 @@ void Document::remove_favorite(uint32_t id) {
   const int32_t index = int32_t(it - m_favorites.begin());
   entry->favorite = false;
   m_favorites.erase(it);
-  save_favorites();
+  save_favorites(id);
   RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
   hint.favorite_index = index;
   hint.contact_id = int32_t(id);

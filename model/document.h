@@ -40,8 +40,8 @@ struct DocumentSetup {
 
   // The contacts folder of the setting "ContactsFolder" (else
   // $XDG_DATA_HOME/teldora/contacts), the call log of the setting "CallLog"
-  // (else $XDG_DATA_HOME/calls/records.db), favorites.dat in
-  // $XDG_DATA_HOME/teldora. A folder or call log given here is taken instead.
+  // (else $XDG_DATA_HOME/calls/records.db), favorites.dat in the folder's
+  // book (books_folder()). A folder or call log given here is taken instead.
   static DocumentSetup from_settings(const std::u16string& folder = {}, const std::u16string& call_log = {});
 };
 
@@ -98,12 +98,20 @@ class Document : public ContactStoreListener, public CallLogListener {
   void on_load_progress(int index, int count) override;
   void on_contact_changed(uint32_t id) override;
   void on_contact_removed(uint32_t id) override;
+  void on_favorites_changed() override;
   // CallLogListener
   void on_call(const RecentCall& call) override;
 
   // favorites.dat.
   void load_favorites();
-  void save_favorites();
+  // Writes the favourites on top of what is on disk (another program may
+  // have changed the file since it was read): changed_id, just added or
+  // removed here, follows this Document; every other identifier keeps the
+  // disk's word, since its change comes back through the file's watch.
+  void save_favorites(uint32_t changed_id = 0);
+  // Brings the favourites in line with the file, with the add and remove
+  // hints of each difference.
+  void reload_favorites();
 
  private:
   struct NumberItem {

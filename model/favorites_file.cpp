@@ -50,4 +50,17 @@ bool write_favorites_file(const std::u16string& path, const std::vector<int32_t>
   return fs::replace_file(path, format_favorites(ids));
 }
 
+bool update_favorites_file(const std::u16string& path, const std::function<void(std::vector<int32_t>&)>& change) {
+  if (path.empty()) return false;
+  std::u16string folder = parent_folder(path);
+  if (!folder.empty() && !fs::is_folder(folder)) fs::make_folders(folder, 0700);
+  fs::FileLock lock(path + u".lock");
+  if (!lock.locked()) return false;
+  const std::vector<int32_t> on_disk = read_favorites_file(path);
+  std::vector<int32_t> ids = on_disk;
+  change(ids);
+  if (ids == on_disk && fs::exists(path)) return true;
+  return fs::replace_file(path, format_favorites(ids));
+}
+
 }  // namespace teldora

@@ -8,6 +8,7 @@
 // with these keys reads, 8-bit ones included.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,12 @@ std::string format_favorites(const std::vector<int32_t>& ids);
 // Replaces the file atomically (a temporary file, synced, renamed), creating
 // its folder; a crash during the save leaves the old file. False on failure.
 bool write_favorites_file(const std::u16string& path, const std::vector<int32_t>& ids);
+
+// A change by one program on top of another's: under the lock file
+// path + ".lock" (which every writer takes), reads the identifiers on disk,
+// lets change edit them and writes the result when it differs. So the
+// command-line tool and a running program never undo each other's change.
+// False when the lock or the write fails.
+bool update_favorites_file(const std::u16string& path, const std::function<void(std::vector<int32_t>&)>& change);
 
 }  // namespace teldora

@@ -1,6 +1,12 @@
 #pragma once
 // The folder of vCard files behind the contact store (a vdir): one contact a
-// file, plus the store's hidden index of identifiers.
+// file. The folder is the user's and the sync tools': Teldora writes nothing
+// there but the cards the user changes. What Teldora keeps about a folder
+// (the index of identifiers, the favourites) lives in the folder's *book*,
+// a folder of Teldora's own (see make_posix_contact_folder).
+//
+// Names are exact: "Anna.vcf" and "anna.vcf" are two cards, and an operation
+// on a name that does not exist fails rather than finding another card.
 //
 // Card files are the regular files whose names end in ".vcf" (any letter
 // case) and do not start with '.'; other files, hidden files and folders are
@@ -28,7 +34,16 @@ namespace teldora {
 
 namespace msg {
 inline constexpr uint32_t ContactFolderChanged = User + 0x61;
+// The book's favorites.dat was replaced (by Teldora or another process).
+inline constexpr uint32_t FavoritesChanged = User + 0x62;
 }
+
+// The outcome of a change that a person may read about.
+struct FolderOutcome {
+  bool ok = false;
+  std::string error;  // what failed, for people; empty when ok
+  explicit operator bool() const { return ok; }
+};
 
 // What changes when a card file is rewritten.
 struct CardStamp {
@@ -55,16 +70,23 @@ class ContactFolder {
   // same folder, written, synced and renamed over the old one. A crash at any
   // point leaves the old content or the new one, never a mix.
   virtual bool write(std::u16string_view name, std::string_view bytes) = 0;
-  virtual bool remove(std::u16string_view name) = 0;
+  // Moves a card file to the desktop's trash (never deletes it outright).
+  virtual FolderOutcome remove(std::u16string_view name) = 0;
 
-  // The hidden index file, read and written atomically under a lock so that
-  // two programs on one folder do not lose each other's identifiers. The
+  // The book's index file, read and written atomically under a lock so that
+  // two programs on one book do not lose each other's identifiers. The
   // update function gets the current content (empty when none) and returns
-  // the new one; nothing is written when it returns the same text.
+  // the new one; nothing is written when it returns the same text. False
+  // when the book cannot be written.
   virtual bool update_index(const std::function<std::string(const std::string&)>& update) = 0;
 
-  // Starts reporting changes through post (any thread may call it). False
-  // when the folder cannot be watched.
+  // The host path of the book's folder (favorites.dat lives there), or empty
+  // when the folder has none.
+  virtual std::u16string book_path() const = 0;
+
+  // Starts reporting changes through post (any thread may call it): the
+  // cards' as ContactFolderChanged, the book's favorites.dat's as
+  // FavoritesChanged. False when the folder cannot be watched.
   virtual bool watch(std::function<void(Message)> post) = 0;
 
   // The host path of a card, for handing it to the desktop.
@@ -73,7 +95,22 @@ class ContactFolder {
 
 // A folder on disk, created (0700) when missing. Changes are watched with
 // inotify.
-std::unique_ptr<ContactFolder> make_posix_contact_folder(const std::u16string& path);
+//
+// Its book is books_root/KEY, KEY being book_key of the folder's real path,
+// so a folder reached through a link or a different spelling of its path
+// is one book. books_root is normally books_folder() ($XDG_DATA_HOME/
+// teldora/books); empty means no book (identifiers then hold for one run).
+//
+// Earlier versions kept the index as ".teldora-ids" in the contacts folder
+// and one favorites.dat beside books_root. A book that has no index yet
+// adopts such an index once (it is read, never written), and with it the old
+// favorites.dat, which moves into the book.
+std::unique_ptr<ContactFolder> make_posix_contact_folder(const std::u16string& path,
+                                                         const std::u16string& books_root);
+
+// The book key of a folder's real path: the 64-bit FNV-1a hash of its UTF-8
+// bytes, as 16 lower-case hexadecimal digits.
+std::u16string book_key(std::u16string_view real_path);
 
 // A folder in memory for tests. Its own writes, and the "other program"
 // operations below, post their change messages synchronously.
@@ -84,8 +121,9 @@ class MemoryContactFolder : public ContactFolder {
   std::optional<CardStamp> stamp(std::u16string_view name) override;
   std::optional<std::string> read(std::u16string_view name, size_t max_bytes) override;
   bool write(std::u16string_view name, std::string_view bytes) override;
-  bool remove(std::u16string_view name) override;
+  FolderOutcome remove(std::u16string_view name) override;
   bool update_index(const std::function<std::string(const std::string&)>& update) override;
+  std::u16string book_path() const override { return book; }
   bool watch(std::function<void(Message)> post) override;
   std::u16string card_path(std::u16string_view name) const override;
 
@@ -93,8 +131,12 @@ class MemoryContactFolder : public ContactFolder {
   void put(std::u16string_view name, std::string_view bytes);
   void erase(std::u16string_view name);
   void rename(std::u16string_view from, std::u16string_view to);
+  // Another program replaced the book's favorites.dat.
+  void favorites_changed();
 
-  std::string index;        // the hidden index file
+  std::string index;        // the book's index file
+  std::u16string book;      // book_path()
+  std::vector<std::u16string> trashed;  // names removed, in order
   bool fail_writes = false; // every write and remove fails
   int writes = 0;           // successful writes
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf.h"
+
 namespace teldora {
 
 bool is_card_name(std::u16string_view name) {
@@ -10,6 +12,18 @@ bool is_card_name(std::u16string_view name) {
   std::u16string_view ext = name.substr(name.size() - 4);
   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
   return ext[0] == u'.' && lower(ext[1]) == u'v' && lower(ext[2]) == u'c' && lower(ext[3]) == u'f';
+}
+
+std::u16string book_key(std::u16string_view real_path) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : to_utf8(real_path)) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string key(16, u'0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) key[size_t(i)] = kHex[hash & 15];
+  return key;
 }
 
 MemoryContactFolder::File* MemoryContactFolder::find(std::u16string_view name) {
@@ -52,10 +66,12 @@ bool MemoryContactFolder::write(std::u16string_view name, std::string_view bytes
   return true;
 }
 
-bool MemoryContactFolder::remove(std::u16string_view name) {
-  if (fail_writes || find(name) == nullptr) return false;
+FolderOutcome MemoryContactFolder::remove(std::u16string_view name) {
+  if (fail_writes) return {false, "the folder refuses changes"};
+  if (find(name) == nullptr) return {false, "no such card: " + to_utf8(name)};
+  trashed.emplace_back(name);
   erase(name);
-  return true;
+  return {true, {}};
 }
 
 bool MemoryContactFolder::update_index(const std::function<std::string(const std::string&)>& update) {
@@ -85,6 +101,14 @@ void MemoryContactFolder::erase(std::u16string_view name) {
   auto it = m_files.find(name);
   if (it != m_files.end()) m_files.erase(it);
   if (is_card_name(name)) notify(std::u16string(name));
+}
+
+void MemoryContactFolder::favorites_changed() {
+  if (!m_post) return;
+  Message message;
+  message.id = msg::FavoritesChanged;
+  message.text = u"favorites.dat";
+  m_post(std::move(message));
 }
 
 void MemoryContactFolder::rename(std::u16string_view from, std::u16string_view to) {

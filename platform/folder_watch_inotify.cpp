@@ -20,10 +20,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF |
+                           IN_MOVE_SELF | IN_ONLYDIR;
+
 class InotifyWatch : public FolderWatch {
  public:
-  InotifyWatch(int inotify, int wake, std::function<void(Message)> post, int quiet_ms)
-      : m_inotify(inotify), m_wake(wake), m_post(std::move(post)), m_quiet(quiet_ms) {
+  InotifyWatch(int inotify, int wake, int watch, std::string folder, std::function<void(Message)> post,
+               FolderWatchOptions options)
+      : m_inotify(inotify),
+        m_wake(wake),
+        m_watch(watch),
+        m_folder(std::move(folder)),
+        m_post(std::move(post)),
+        m_options(std::move(options)),
+        m_quiet(m_options.quiet_ms) {
+    if (!m_options.reported) m_options.reported = [](std::u16string_view name) { return is_card_name(name); };
     m_thread = std::thread([this] { run(); });
   }
 
@@ -59,13 +70,20 @@ class InotifyWatch : public FolderWatch {
       mark(u"", u"");
       return;
     }
-    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+    // Events of a watch given up (the IN_IGNORED that follows removing it).
+    if (event.wd != m_watch) return;
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+      // The watch follows the folder wherever it went; the path is what
+      // counts, so let it go and wait for the path to hold a folder again.
+      if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(m_inotify, m_watch);
+      m_watch = -1;
+      m_retry = Clock::now();
       mark(u"", u"");
       return;
     }
     if (event.len == 0) return;
     const std::u16string name = from_utf8(std::string(event.name, ::strnlen(event.name, event.len)));
-    const bool card = is_card_name(name);
+    const bool card = m_options.reported(name);
     if (event.mask & IN_MOVED_FROM) {
       m_moved[event.cookie] = MovedFrom{name, Clock::now() + std::chrono::milliseconds(m_quiet)};
       return;
@@ -75,7 +93,7 @@ class InotifyWatch : public FolderWatch {
       if (from != m_moved.end()) {
         const std::u16string old_name = from->second.name;
         m_moved.erase(from);
-        const bool old_card = is_card_name(old_name);
+        const bool old_card = m_options.reported(old_name);
         if (old_card && card) {
           m_pending.erase(old_name);
           mark(name, old_name + u"/" + name);
@@ -98,7 +116,7 @@ class InotifyWatch : public FolderWatch {
     for (auto it = m_moved.begin(); it != m_moved.end();) {
       // Moved out of the folder: gone.
       if (all || it->second.due <= now) {
-        if (is_card_name(it->second.name)) mark(it->second.name, it->second.name);
+        if (m_options.reported(it->second.name)) mark(it->second.name, it->second.name);
         it = m_moved.erase(it);
       } else {
         ++it;
@@ -107,7 +125,7 @@ class InotifyWatch : public FolderWatch {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
       if (all || it->second.due <= now) {
         Message message;
-        message.id = msg::ContactFolderChanged;
+        message.id = m_options.message_id;
         message.text = it->second.text;
         m_post(std::move(message));
         it = m_pending.erase(it);
@@ -117,9 +135,21 @@ class InotifyWatch : public FolderWatch {
     }
   }
 
+  // Watches the path again once it holds a folder; then the whole folder is
+  // looked at, for what was written before the watch was back.
+  void rewatch() {
+    if (m_watch >= 0 || Clock::now() < m_retry) return;
+    m_watch = ::inotify_add_watch(m_inotify, m_folder.c_str(), kMask);
+    if (m_watch >= 0) {
+      mark(u"", u"");
+    } else {
+      m_retry = Clock::now() + std::chrono::milliseconds(m_options.retry_ms);
+    }
+  }
+
   int timeout_ms() const {
-    if (m_pending.empty() && m_moved.empty()) return -1;
-    Clock::time_point next = Clock::time_point::max();
+    if (m_pending.empty() && m_moved.empty() && m_watch >= 0) return -1;
+    Clock::time_point next = m_watch >= 0 ? Clock::time_point::max() : m_retry;
     for (const auto& [key, p] : m_pending) next = std::min(next, p.due);
     for (const auto& [cookie, m] : m_moved) next = std::min(next, m.due);
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -144,14 +174,19 @@ class InotifyWatch : public FolderWatch {
           offset += ssize_t(sizeof event) + ssize_t(event.len);
         }
       }
+      rewatch();
       flush_due(false);
     }
   }
 
   int m_inotify;
   int m_wake;
+  int m_watch;  // -1 while the path holds no folder
+  std::string m_folder;
   std::function<void(Message)> m_post;
+  FolderWatchOptions m_options;
   int m_quiet;
+  Clock::time_point m_retry;
   std::map<std::u16string, Pending> m_pending;
   std::map<uint32_t, MovedFrom> m_moved;
   std::thread m_thread;
@@ -160,12 +195,12 @@ class InotifyWatch : public FolderWatch {
 }  // namespace
 
 std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_folder,
-                                                       std::function<void(Message)> post, int quiet_ms) {
+                                                       std::function<void(Message)> post,
+                                                       FolderWatchOptions options) {
   int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify < 0) return nullptr;
-  const uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF |
-                        IN_MOVE_SELF | IN_ONLYDIR;
-  if (::inotify_add_watch(inotify, host_folder.c_str(), mask) < 0) {
+  int watch = ::inotify_add_watch(inotify, host_folder.c_str(), kMask);
+  if (watch < 0) {
     ::close(inotify);
     return nullptr;
   }
@@ -174,7 +209,15 @@ std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_f
     ::close(inotify);
     return nullptr;
   }
-  return std::make_unique<InotifyWatch>(inotify, wake, std::move(post), quiet_ms);
+  return std::make_unique<InotifyWatch>(inotify, wake, watch, host_folder, std::move(post), std::move(options));
+}
+
+std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_folder,
+                                                       std::function<void(Message)> post, int quiet_ms) {
+  FolderWatchOptions options;
+  options.message_id = msg::ContactFolderChanged;
+  options.quiet_ms = quiet_ms;
+  return make_inotify_folder_watch(host_folder, std::move(post), std::move(options));
 }
 
 }  // namespace teldora

@@ -7,6 +7,11 @@
 // file or folder falls back to a case-insensitive match of each component
 // that does not exist with its exact name ("ENGLISH.LNG" finds english.lng).
 // Nothing here throws; failures are reported by the result.
+//
+// The fall-back is for the program's own files (skins, language files,
+// keyboard.txt). The contacts folder is someone else's folder whose names
+// are exact: "Anna.vcf" and "anna.vcf" are two cards, so the store asks for
+// LetterCase::Exact and a missing name stays missing.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +27,11 @@ enum class OpenMode {
   Append,     // opened at its end or created
   ReadWrite,  // opened or created
   CreateNew,  // write; an existing file or a symbolic link at path fails (O_EXCL)
+};
+
+enum class LetterCase {
+  Ignored,  // fall back to a case-insensitive match (the default)
+  Exact,    // the path as written, nothing else
 };
 
 // Simple lower-case mapping per code point (ICU u_tolower, whatever the
@@ -41,7 +51,8 @@ std::u16string resolve_case(std::u16string_view path);
 class NativeFile {
  public:
   NativeFile() = default;
-  NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode = 0644);
+  NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode = 0644,
+             LetterCase letter_case = LetterCase::Ignored);
   ~NativeFile();
   NativeFile(NativeFile&& other) noexcept;
   NativeFile& operator=(NativeFile&& other) noexcept;
@@ -68,24 +79,48 @@ struct DirEntry {
 
 // Entries of one folder (without "." and ".."), in the order the host
 // returns them; empty when the folder cannot be read.
-std::vector<DirEntry> list_folder(std::u16string_view folder);
+std::vector<DirEntry> list_folder(std::u16string_view folder, LetterCase letter_case = LetterCase::Ignored);
 
 bool exists(std::u16string_view path);
-bool is_folder(std::u16string_view path);
+bool is_folder(std::u16string_view path, LetterCase letter_case = LetterCase::Ignored);
 // A regular file this user may execute.
 bool is_executable(std::u16string_view path);
 
 // Creates the folder and its missing parents with the given mode.
-bool make_folders(std::u16string_view path, unsigned mode = 0755);
+bool make_folders(std::u16string_view path, unsigned mode = 0755, LetterCase letter_case = LetterCase::Ignored);
+
+// The canonical absolute path of an existing file or folder (links and "."
+// and ".." resolved, exact letter case), or empty.
+std::u16string real_path(std::u16string_view path);
 
 // Replaces the file's whole content atomically: a temporary file in the same
 // folder (named path + ".tmp-" + six characters), written, fsynced and
 // renamed over the old one. A crash at any point
 // leaves either the old or the new content. The file keeps its name; a new
 // file gets create_mode.
-bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode = 0644);
+bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode = 0644,
+                  LetterCase letter_case = LetterCase::Ignored);
 
-bool remove_file(std::u16string_view path);
+bool remove_file(std::u16string_view path, LetterCase letter_case = LetterCase::Ignored);
+
+// Where move_to_trash put a file, or why it did not.
+struct TrashResult {
+  bool ok = false;
+  std::u16string trashed_path;  // the file's new host path
+  std::string error;            // for people: what failed and where
+};
+
+// Moves a file (exact name) to the desktop's trash as the freedesktop.org
+// trash specification describes, so that any file manager can restore it:
+// the file goes to TRASH/files/NAME and TRASH/info/NAME.trashinfo records
+// its original path and the deletion time. TRASH is the home trash
+// ($XDG_DATA_HOME/Trash) when the file is on the home trash's file system,
+// else the trash at the top of the file's own file system ($topdir/.Trash/
+// $uid when the administrator made $topdir/.Trash, else $topdir/.Trash-$uid).
+// Missing trash folders are made 0700; a name already in the trash gets a
+// number ("Anna.2.vcf"). The file is never deleted outright: when no trash
+// can take it, it stays where it is and the result says why.
+TrashResult move_to_trash(std::u16string_view path);
 
 // What changes when a file is rewritten (modification time, size, inode).
 struct Stamp {

@@ -74,6 +74,11 @@ bool write_all(int fd, const char* data, size_t count) {
   return true;
 }
 
+// The host path of a wide path, with or without the letter-case fall-back.
+std::string host_path(std::u16string_view path, LetterCase letter_case) {
+  return letter_case == LetterCase::Exact ? to_utf8(path) : resolve(path);
+}
+
 }  // namespace
 
 std::string resolve(std::u16string_view path) {
@@ -117,8 +122,8 @@ std::string resolve(std::u16string_view path) {
 
 std::u16string resolve_case(std::u16string_view path) { return from_utf8(resolve(path)); }
 
-NativeFile::NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode) {
-  std::string host = resolve(path);
+NativeFile::NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode, LetterCase letter_case) {
+  std::string host = host_path(path, letter_case);
   if (host.empty()) return;
   int fd;
   do {
@@ -199,9 +204,9 @@ void NativeFile::close() {
   }
 }
 
-std::vector<DirEntry> list_folder(std::u16string_view folder) {
+std::vector<DirEntry> list_folder(std::u16string_view folder, LetterCase letter_case) {
   std::vector<DirEntry> entries;
-  std::string host = resolve(folder);
+  std::string host = host_path(folder, letter_case);
   if (host.empty()) return entries;
   for (const std::string& name : raw_entries(host)) {
     struct stat st {};
@@ -219,8 +224,8 @@ bool exists(std::u16string_view path) {
   return !host.empty() && ::stat(host.c_str(), &st) == 0;
 }
 
-bool is_folder(std::u16string_view path) {
-  std::string host = resolve(path);
+bool is_folder(std::u16string_view path, LetterCase letter_case) {
+  std::string host = host_path(path, letter_case);
   struct stat st {};
   return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -232,8 +237,8 @@ bool is_executable(std::u16string_view path) {
          ::access(host.c_str(), X_OK) == 0;
 }
 
-bool make_folders(std::u16string_view path, unsigned mode) {
-  std::string host = resolve(path);
+bool make_folders(std::u16string_view path, unsigned mode, LetterCase letter_case) {
+  std::string host = host_path(path, letter_case);
   if (host.empty()) return false;
   for (size_t pos = 1; pos <= host.size(); ++pos) {
     if (pos != host.size() && host[pos] != '/') continue;
@@ -244,8 +249,8 @@ bool make_folders(std::u16string_view path, unsigned mode) {
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode) {
-  std::string host = resolve(path);
+bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode, LetterCase letter_case) {
+  std::string host = host_path(path, letter_case);
   if (host.empty()) return false;
   // The old file's permissions carry over; a symbolic link is replaced by
   // the file itself only when it is the file we were given, so follow it.
@@ -268,9 +273,17 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
   return false;
 }
 
-bool remove_file(std::u16string_view path) {
-  std::string host = resolve(path);
+bool remove_file(std::u16string_view path, LetterCase letter_case) {
+  std::string host = host_path(path, letter_case);
   return !host.empty() && ::unlink(host.c_str()) == 0;
+}
+
+std::u16string real_path(std::u16string_view path) {
+  std::string host = to_utf8(path);
+  if (host.empty()) return {};
+  char real[PATH_MAX];
+  if (!::realpath(host.c_str(), real)) return {};
+  return from_utf8(real);
 }
 
 std::optional<Stamp> stamp(std::u16string_view path) {

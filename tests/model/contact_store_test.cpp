@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "gfx/bitmap16.h"
 #include "model/contact_store_listener.h"
+#include "model/document.h"
+#include "model/favorites_file.h"
 #include "model/photo_fit.h"
 #include "model/vcard.h"
 #include "model/vcard_mapping.h"
 #include "model_fixture.h"
 #include "platform/clock.h"
 #include "platform/image_decode.h"
+#include "platform/settings_store.h"
 #include "platform/window.h"
 
 namespace teldora::test {
@@ -29,6 +35,7 @@ struct Events : ContactStoreListener {
   void on_load_progress(int, int) override {}
   void on_contact_changed(uint32_t id) override { log.push_back("changed " + std::to_string(id)); }
   void on_contact_removed(uint32_t id) override { log.push_back("removed " + std::to_string(id)); }
+  void on_favorites_changed() override { log.push_back("favorites"); }
   std::vector<std::string> log;
 };
 
@@ -36,12 +43,35 @@ class VdirTest : public ::testing::Test {
  public:
   void SetUp() override {
     dir = temp_path("vdir");
+    books = temp_path("data/teldora/books");
+    data = temp_path("data");
     stdfs::remove_all(dir);
+    stdfs::remove_all(data);
     stdfs::create_directories(dir);
+    // The trash is $XDG_DATA_HOME/Trash.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    old_data_home = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
   }
-  void TearDown() override { stdfs::remove_all(dir); }
-  std::unique_ptr<ContactStore> open_store() {
-    return std::make_unique<ContactStore>(make_posix_contact_folder(from_utf8(dir)), events);
+  void TearDown() override {
+    stdfs::remove_all(dir);
+    stdfs::remove_all(data);
+    if (old_data_home) setenv("XDG_DATA_HOME", old_data_home->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  std::unique_ptr<ContactStore> open_store(const std::string& folder = {}) {
+    return std::make_unique<ContactStore>(make_posix_contact_folder(from_utf8(folder.empty() ? dir : folder),
+                                                                    from_utf8(books)),
+                                          events);
+  }
+  std::string book_of(const std::string& folder) {
+    return books + "/" + to_utf8(book_key(from_utf8(stdfs::canonical(folder).string())));
+  }
+  std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::map<std::string, uint32_t> ids_by_first(ContactStore& store) {
     std::vector<Contact> all;
@@ -63,6 +93,9 @@ class VdirTest : public ::testing::Test {
     while (window.wait_for(m, 150)) store.handle_message(m);
   }
   std::string dir;
+  std::string books;
+  std::string data;
+  std::optional<std::string> old_data_home;
   Events events;
 };
 
@@ -222,6 +255,279 @@ TEST_F(VdirTest, MalformedCardsLoadAndAreNotRewritten) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(read_file(dir + "/broken.vcf"), broken);
   for (const Contact& c : all) EXPECT_NE(c.id, 0u);
+}
+
+TEST_F(VdirTest, BookKeepsIdentifiersOutsideTheContactsFolder) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  write_file(dir + "/b.vcf", card("uid-b", "Ben", "B"));
+  std::map<std::string, uint32_t> first;
+  {
+    auto store = open_store();
+    first = ids_by_first(*store);
+    Contact fresh;
+    fresh.first_name = u"Dee";
+    ASSERT_TRUE(store->create_contact(fresh));
+    first["Dee"] = fresh.id;
+  }
+  // Nothing but the cards in the user's folder: no index, no lock file.
+  std::vector<std::string> names = files_in(dir);
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) EXPECT_EQ(name.substr(name.size() - 4), ".vcf") << name;
+  const std::string book = book_of(dir);
+  EXPECT_TRUE(stdfs::exists(book + "/contact-ids"));
+  EXPECT_EQ(read_file(book + "/folder"), stdfs::canonical(dir).string() + "\n");
+  EXPECT_EQ(stdfs::status(book).permissions() & stdfs::perms::all, stdfs::perms::owner_all);
+
+  // The same folder through a link and a trailing slash is the same book.
+  const std::string link = temp_path("vdir-link");
+  stdfs::remove(link);
+  stdfs::create_directory_symlink(dir, link);
+  {
+    auto store = open_store(link + "/");
+    EXPECT_EQ(ids_by_first(*store), first);
+  }
+  stdfs::remove(link);
+  // Another folder is another book: its identifiers start afresh.
+  const std::string other = temp_path("vdir-other");
+  stdfs::remove_all(other);
+  stdfs::create_directories(other);
+  write_file(other + "/z.vcf", card("uid-z", "Zed", "Z"));
+  EXPECT_NE(book_of(other), book);
+  {
+    auto store = open_store(other);
+    EXPECT_EQ(ids_by_first(*store)["Zed"], 1u);
+  }
+  EXPECT_EQ(files_in(other), (std::vector<std::string>{"z.vcf"}));
+  stdfs::remove_all(other);
+}
+
+TEST_F(VdirTest, IndexOfEarlierVersionsIsAdoptedOnceAndLeftAsItIs) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  write_file(dir + "/b.vcf", card("uid-b", "Ben", "B"));
+  const std::string old_index = "teldora-contact-ids 1\nnext 50\n42 Uuid-a\n";
+  write_file(dir + "/.teldora-ids", old_index);
+  // favorites.dat of those days sat beside the books.
+  stdfs::create_directories(books);
+  const std::string old_favorites = data + "/teldora/favorites.dat";
+  write_file(old_favorites, "count=1\nf0=42\n");
+  {
+    auto store = open_store();
+    auto ids = ids_by_first(*store);
+    EXPECT_EQ(ids["Ann"], 42u);
+    EXPECT_GE(ids["Ben"], 50u);
+  }
+  EXPECT_EQ(read_file(dir + "/.teldora-ids"), old_index);
+  EXPECT_EQ(read_file(book_of(dir) + "/favorites.dat"), "count=1\nf0=42\n");
+  EXPECT_FALSE(stdfs::exists(old_favorites));
+  // Adopted once: the book has the word from now on.
+  write_file(dir + "/.teldora-ids", "teldora-contact-ids 1\nnext 9\n7 Uuid-a\n");
+  auto store = open_store();
+  EXPECT_EQ(ids_by_first(*store)["Ann"], 42u);
+}
+
+TEST_F(VdirTest, WatchHearsTheFolderAgainAfterItIsReplaced) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  auto window = make_headless_window(ScreenMetrics{});
+  auto store = open_store();
+  const uint32_t ann = ids_by_first(*store)["Ann"];
+  ASSERT_TRUE(store->logon(*window));
+
+  // A sync tool moves the folder away and writes a new one in its place.
+  stdfs::rename(dir, dir + ".old");
+  stdfs::create_directories(dir);
+  write_file(dir + "/n.vcf", card("uid-n", "Nia", "N"));
+  deliver(*window, *store, 2);
+  std::set<std::string> seen(events.log.begin(), events.log.end());
+  EXPECT_EQ(seen.count("removed " + std::to_string(ann)), 1u);
+  EXPECT_EQ(std::count_if(events.log.begin(), events.log.end(),
+                          [](const std::string& e) { return e.find(" Nia") != std::string::npos; }),
+            1);
+  events.log.clear();
+
+  // The new folder is watched: a card written now arrives too.
+  write_file(dir + "/m.vcf", card("uid-m", "Mo", "M"));
+  deliver(*window, *store, 1);
+  ASSERT_EQ(events.log.size(), 1u);
+  EXPECT_EQ(events.log[0].rfind("added ", 0), 0u);
+  EXPECT_NE(events.log[0].find(" Mo"), std::string::npos);
+  store.reset();
+  stdfs::remove_all(dir + ".old");
+}
+
+TEST_F(VdirTest, FavoritesFileOfTheBookIsWatched) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  auto window = make_headless_window(ScreenMetrics{});
+  auto store = open_store();
+  ids_by_first(*store);
+  ASSERT_TRUE(store->logon(*window));
+  // As the command-line tool writes it; the lock file is no news.
+  ASSERT_TRUE(update_favorites_file(store->folder().book_path() + u"/favorites.dat",
+                                    [](std::vector<int32_t>& ids) { ids.push_back(1); }));
+  deliver(*window, *store, 1);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"favorites"}));
+}
+
+TEST_F(VdirTest, NamesAreExactLetterCaseIsNoFallBack) {
+  const std::string anna = card("uid-anna", "Anna", "Upper");
+  write_file(dir + "/Anna.vcf", anna);
+  write_file(dir + "/anna.vcf", card("uid-other", "Other", "Lower"));
+  auto store = open_store();
+  auto ids = ids_by_first(*store);
+  ASSERT_EQ(ids.size(), 2u);
+  const uint32_t other = ids["Other"];
+  ASSERT_EQ(store->file_of(other), u"anna.vcf");
+  // Its card goes away before the store has heard of it.
+  stdfs::remove(dir + "/anna.vcf");
+
+  Contact c;
+  c.id = other;
+  EXPECT_FALSE(store->read(c));
+  c.first_name = u"Edited";
+  EXPECT_FALSE(store->update_contact(c));
+  EXPECT_FALSE(store->set_photo(other, "\x89PNG"));
+  EXPECT_FALSE(store->load_photo(other, 48, 48));
+  EXPECT_FALSE(store->delete_contact(other));
+  EXPECT_EQ(read_file(dir + "/Anna.vcf"), anna);
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"Anna.vcf"}));
+  EXPECT_FALSE(stdfs::exists(data + "/Trash/files/Anna.vcf"));
+}
+
+// The .trashinfo of a trashed file, as key → value.
+std::map<std::string, std::string> trash_info(const std::string& path) {
+  std::map<std::string, std::string> info;
+  std::string text = read_file(path);
+  EXPECT_EQ(text.rfind("[Trash Info]\n", 0), 0u) << text;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string line = text.substr(pos, end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return info;
+}
+
+bool is_local_date_time(const std::string& text) {
+  // YYYY-MM-DDThh:mm:ss
+  const char* shape = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != std::strlen(shape)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+TEST_F(VdirTest, DeletedCardsGoToTheTrash) {
+  const std::string name = "J\xC3\xB6rg M\xC3\xBCller.vcf";
+  const std::string text = card("uid-j", "J\xC3\xB6rg", "M\xC3\xBCller");
+  write_file(dir + "/" + name, text);
+  auto window = make_headless_window(ScreenMetrics{});
+  auto store = open_store();
+  const uint32_t id = ids_by_first(*store)["J\xC3\xB6rg"];
+  ASSERT_TRUE(store->logon(*window));
+
+  FolderOutcome removed = store->delete_contact(id);
+  ASSERT_TRUE(removed) << removed.error;
+  // The Document hears of it through the watch, as of any deletion.
+  deliver(*window, *store, 1);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"removed " + std::to_string(id)}));
+  EXPECT_FALSE(stdfs::exists(dir + "/" + name));
+  const std::string trash = data + "/Trash";
+  EXPECT_EQ(read_file(trash + "/files/" + name), text);
+  for (const char* folder : {"", "/files", "/info"}) {
+    EXPECT_EQ(stdfs::status(trash + folder).permissions() & stdfs::perms::all, stdfs::perms::owner_all) << folder;
+  }
+  auto info = trash_info(trash + "/info/" + name + ".trashinfo");
+  EXPECT_EQ(info["Path"], stdfs::canonical(dir).string() + "/J%C3%B6rg%20M%C3%BCller.vcf");
+  EXPECT_TRUE(is_local_date_time(info["DeletionDate"])) << info["DeletionDate"];
+
+  // A card of the same name trashed later gets a name of its own.
+  write_file(dir + "/" + name, card("uid-j2", "J\xC3\xB6rg", "Zwei"));
+  events.log.clear();
+  deliver(*window, *store, 1);
+  const uint32_t second = ids_by_first(*store)["J\xC3\xB6rg"];
+  ASSERT_TRUE(store->delete_contact(second));
+  EXPECT_TRUE(stdfs::exists(trash + "/files/J\xC3\xB6rg M\xC3\xBCller.2.vcf"));
+  EXPECT_EQ(trash_info(trash + "/info/J\xC3\xB6rg M\xC3\xBCller.2.vcf.trashinfo")["Path"], info["Path"]);
+  EXPECT_EQ(read_file(trash + "/files/" + name), text);
+}
+
+TEST_F(VdirTest, CardStaysWhenNoTrashTakesIt) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  auto store = open_store();
+  const uint32_t id = ids_by_first(*store)["Ann"];
+  // Something that is no folder where the trash's files belong.
+  stdfs::create_directories(data + "/Trash");
+  write_file(data + "/Trash/files", "not a folder");
+  FolderOutcome removed = store->delete_contact(id);
+  EXPECT_FALSE(removed);
+  EXPECT_NE(removed.error.find("Trash/files"), std::string::npos) << removed.error;
+  EXPECT_TRUE(stdfs::exists(dir + "/a.vcf"));
+}
+
+TEST_F(VdirTest, CardOnAnotherFileSystemGoesToThatFileSystemsTrash) {
+  // /dev/shm is a memory file system on most systems: not the home trash's.
+  const std::string shm = "/dev/shm";
+  stdfs::create_directories(data);
+  struct stat home_st {}, shm_st {};
+  if (::stat(data.c_str(), &home_st) != 0 || ::stat(shm.c_str(), &shm_st) != 0 || home_st.st_dev == shm_st.st_dev ||
+      ::access(shm.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system";
+  }
+  const std::string folder = shm + "/teldora-store-test-" + std::to_string(getpid());
+  stdfs::create_directories(folder);
+  const std::string name = "trash-test-" + std::to_string(getpid()) + ".vcf";
+  write_file(folder + "/" + name, card("uid-s", "Sam", "S"));
+  const std::string own_trash = shm + "/.Trash-" + std::to_string(geteuid());
+  const bool had_trash = stdfs::exists(own_trash);
+  const bool shared_trash = stdfs::exists(shm + "/.Trash");
+  {
+    auto store = open_store(folder);
+    const uint32_t id = ids_by_first(*store)["Sam"];
+    FolderOutcome removed = store->delete_contact(id);
+    EXPECT_TRUE(removed) << removed.error;
+  }
+  EXPECT_FALSE(stdfs::exists(folder + "/" + name));
+  if (!shared_trash) {
+    // Path= is relative to the top directory of that file system.
+    EXPECT_TRUE(stdfs::exists(own_trash + "/files/" + name));
+    const std::string top_relative = folder.substr(shm.size() + 1) + "/" + name;
+    auto info = trash_info(own_trash + "/info/" + name + ".trashinfo");
+    const bool relative = info["Path"] == top_relative;
+    // (/dev/shm may be a folder of a larger memory file system.)
+    EXPECT_TRUE(relative || info["Path"].find(top_relative) != std::string::npos) << info["Path"];
+    EXPECT_EQ(stdfs::status(own_trash).permissions() & stdfs::perms::all, stdfs::perms::owner_all);
+  }
+  stdfs::remove(own_trash + "/files/" + name);
+  stdfs::remove(own_trash + "/info/" + name + ".trashinfo");
+  if (!had_trash) stdfs::remove_all(own_trash);
+  stdfs::remove_all(folder);
+}
+
+TEST_F(VdirTest, FavoritesBelongToTheirAddressBook) {
+  set_settings_store(make_memory_settings_store());
+  // In both folders the first card gets identifier 1.
+  const std::string other = temp_path("vdir-second");
+  stdfs::remove_all(other);
+  stdfs::create_directories(other);
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  write_file(other + "/b.vcf", card("uid-b", "Ben", "B"));
+  auto favorites_of = [](const std::string& folder, bool pin_first) {
+    Document doc(DocumentSetup::from_settings(from_utf8(folder), from_utf8(folder + "/no-calls.db")));
+    doc.load();
+    if (pin_first && !doc.sorted().empty()) doc.add_favorite(doc.sorted()[0]->contact.id);
+    std::vector<std::string> names;
+    for (const ContactEntry* e : doc.favorites()) names.push_back(to_utf8(e->contact.first_name));
+    return names;
+  };
+  EXPECT_EQ(favorites_of(dir, true), (std::vector<std::string>{"Ann"}));
+  EXPECT_EQ(favorites_of(other, false), (std::vector<std::string>{}));
+  EXPECT_EQ(favorites_of(dir, false), (std::vector<std::string>{"Ann"}));
+  EXPECT_TRUE(stdfs::exists(book_of(dir) + "/favorites.dat"));
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"a.vcf"}));
+  EXPECT_EQ(files_in(other), (std::vector<std::string>{"b.vcf"}));
+  stdfs::remove_all(other);
 }
 
 TEST(PhotoFit, Rule) {

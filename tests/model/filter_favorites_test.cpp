@@ -169,6 +169,35 @@ TEST_F(FavoritesTest, DeletedContactIsDroppedFromTheFile) {
   EXPECT_EQ(read_file(favorites_file), utf16(u"count=1\nf0=2\n"));
 }
 
+TEST_F(FavoritesTest, AnotherProgramsChangesAreKeptAndReported) {
+  put_people();
+  start();  // sorted by last name: Kim Ash, Anna Klein, John Smith
+  // The command-line tool pins Kim while the program runs.
+  write_file(favorites_file, format_favorites({int32_t(id_of("Kim"))}));
+  // The program's own change goes on top of the file, not over it.
+  document->add_favorite(id_of("John"));
+  EXPECT_EQ(read_favorites_file(from_utf8(favorites_file)),
+            (std::vector<int32_t>{int32_t(id_of("John")), int32_t(id_of("Kim"))}));
+  EXPECT_EQ(recorder.take(), (Hints{"favorite_add 0 id=1"}));
+  // The file's watch reports the tool's change: Kim joins in sort order.
+  folder->favorites_changed();
+  pump();
+  EXPECT_EQ(recorder.take(), (Hints{"favorite_add 0 id=3"}));
+  EXPECT_EQ(names_of(document->favorites()), (std::vector<std::string>{"Kim Ash", "John Smith"}));
+  // The tool unpins John and pins Anna; unknown identifiers change nothing.
+  write_file(favorites_file, format_favorites({int32_t(id_of("Kim")), int32_t(id_of("Anna")), 99}));
+  folder->favorites_changed();
+  pump();
+  EXPECT_EQ(recorder.take(), (Hints{"favorite_remove 1 id=1", "favorite_add 1 id=2"}));
+  // Its own write coming back through the watch changes nothing.
+  document->remove_favorite(id_of("Kim"));
+  recorder.take();
+  folder->favorites_changed();
+  pump();
+  EXPECT_EQ(recorder.take(), (Hints{}));
+  EXPECT_EQ(read_favorites_file(from_utf8(favorites_file)), (std::vector<int32_t>{int32_t(id_of("Anna"))}));
+}
+
 TEST_F(FavoritesTest, SaveReplacesTheFileAtomically) {
   put_people();
   start();

@@ -74,7 +74,7 @@ TEST(KhardInterop, BothWays) {
   ASSERT_EQ(status, 0);
 
   Quiet quiet;
-  ContactStore store(make_posix_contact_folder(from_utf8(root + "/book")), quiet);
+  ContactStore store(make_posix_contact_folder(from_utf8(root + "/book"), from_utf8(root + "/books")), quiet);
   std::vector<Contact> all;
   store.load_all(all);
   ASSERT_EQ(all.size(), 1u);

@@ -80,6 +80,7 @@ void DocumentTest::TearDown() {
   document.reset();
   std::remove(keyboard_file.c_str());
   std::remove(favorites_file.c_str());
+  std::remove((favorites_file + ".lock").c_str());
 }
 
 void DocumentTest::make_document() {

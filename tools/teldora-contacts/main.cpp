@@ -4,7 +4,7 @@
 //   show ID
 //   add FIRST LAST COMPANY [KIND VALUE]...
 //   set ID KIND VALUE            (an empty VALUE removes the field)
-//   delete ID
+//   delete ID                    (moves the card to the desktop's trash)
 //   favorites | favorite ID | unfavorite ID
 //   recents [--calllog DB]
 //
@@ -178,7 +178,9 @@ int run(std::vector<std::string> args) {
   if (command == "delete" && args.size() == 1) {
     ContactEntry* e = nullptr;
     if (!entry_of(args[0], e)) return fail("unknown contact: " + args[0]);
-    if (!doc.delete_contact(e->contact.id)) return fail("the store refused the deletion");
+    // The card goes to the trash; the program hears of it through its watch.
+    FolderOutcome removed = doc.store().delete_contact(e->contact.id);
+    if (!removed) return fail("the contact was not deleted: " + removed.error);
     return 0;
   }
   if (command == "favorites" && args.empty()) {

@@ -127,7 +127,7 @@ int run(int argc, char** argv) {
     }
     database = to_utf8(parent) + "/calls/records.db";
   }
-  std::unique_ptr<ContactFolder> vdir = make_posix_contact_folder(from_utf8(folder));
+  std::unique_ptr<ContactFolder> vdir = make_posix_contact_folder(from_utf8(folder), {});  // writes cards only: no book
   std::mt19937 rng(seed);
   std::vector<Number> numbers;
   for (int i = 0; i < contacts; ++i) {
