@@ -107,14 +107,18 @@ class SlowClient {
   }
 
  private:
+  // Trickles the first bytes only (so that a server that never hangs up
+  // ends the test in bounded time), then waits a while to be hung up on.
   void run(std::chrono::milliseconds gap) {
-    for (char byte : m_message) {
-      if (send(m_fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+    constexpr size_t kTrickled = 8;
+    for (size_t i = 0; i < kTrickled; ++i) {
+      if (send(m_fd, &m_message[i], 1, MSG_NOSIGNAL) != 1) {
         m_dropped = true;
         return;
       }
       pollfd p[2] = {{m_fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-      if (poll(p, 2, int(gap.count())) <= 0) continue;
+      const int wait_ms = i + 1 < kTrickled ? int(gap.count()) : 10000;
+      if (poll(p, 2, wait_ms) <= 0) continue;
       if (p[1].revents) return;
       char c;
       m_dropped = recv(m_fd, &c, 1, 0) <= 0;
@@ -188,8 +192,8 @@ TEST(Instance, ASlowClientHoldsUpNobody) {
   Received got;
   auto server = start_instance_server(u"VeneerClass_Test", got.handler());
   ASSERT_TRUE(server);
-  // Connected first and trickling a byte every 3 s, it would keep a server
-  // that reads one client at a time busy for ten minutes.
+  // Connected first and trickling a byte every 3 s, it keeps a server that
+  // reads one client at a time busy for as long as it likes.
   SlowClient slow(socket_path(env, "VeneerClass_Test"), std::chrono::milliseconds(3000));
   ASSERT_TRUE(slow.connected());
   const HandOverResult sent = send_to_running_instance(u"VeneerClass_Test", 0, u"second start");
