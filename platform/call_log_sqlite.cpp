@@ -1,6 +1,7 @@
 #include "platform/call_log_source.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -11,6 +12,11 @@ namespace teldora {
 
 namespace {
 
+bool is_regular_file(const std::string& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 class SqliteCallLog : public CallLogSource {
  public:
   explicit SqliteCallLog(std::u16string path) : m_path(std::move(path)) {}
@@ -19,6 +25,9 @@ class SqliteCallLog : public CallLogSource {
     newest_first.clear();
     sqlite3* db = nullptr;
     const std::string host = fs::resolve(m_path);
+    // SQLite's own open() would wait forever on a FIFO at the path; only a
+    // regular file can be a database.
+    if (!is_regular_file(host)) return false;
     // Read-only: Teldora never takes a write lock on the phone's history.
     if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close(db);

@@ -46,8 +46,9 @@ std::string resolve(std::u16string_view path);
 // The same as wide text, for the engine.
 std::u16string resolve_case(std::u16string_view path);
 
-// A file opened on the host. Invalid when opening failed; every operation of
-// an invalid file fails.
+// A file opened on the host. Invalid when opening failed or the path names
+// anything but a regular file (a folder, a FIFO, a device: those are refused
+// without blocking); every operation of an invalid file fails.
 class NativeFile {
  public:
   NativeFile() = default;

@@ -125,13 +125,19 @@ std::u16string resolve_case(std::u16string_view path) { return from_utf8(resolve
 NativeFile::NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode, LetterCase letter_case) {
   std::string host = host_path(path, letter_case);
   if (host.empty()) return;
+  // Opened without blocking: a FIFO (or a device) named like one of our
+  // files would otherwise hang open() until some writer came along. Only
+  // regular files are ours to read and write; blocking is restored after.
   int fd;
   do {
-    fd = ::open(host.c_str(), open_flags(mode) | O_CLOEXEC, static_cast<mode_t>(create_mode));
+    fd = ::open(host.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK,
+                static_cast<mode_t>(create_mode));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return;
   }

@@ -34,7 +34,8 @@ namespace teldora {
 namespace {
 
 constexpr std::string_view kSignature = "Windows Registry Editor Version 5.00";
-// Larger files are not ours; they are read as empty and never rewritten.
+// Larger files are not ours; they are read as empty and never rewritten
+// (as is anything at the path that is not a readable regular file).
 constexpr uint64_t kMostBytes = 64u << 20;
 
 struct Line {
@@ -329,18 +330,20 @@ class FileSettingsStore : public SettingsStore {
   void load(std::optional<fs::Stamp> now) {
     m_stamp = now;
     m_loaded = true;
-    m_too_large = false;
+    m_foreign = false;
     std::string bytes;
     if (now) {
-      if (now->size > kMostBytes) {
-        m_too_large = true;
+      fs::NativeFile in(m_path, fs::OpenMode::Read);
+      // Too large, or no regular file we can read (a FIFO, a folder, a
+      // device): not ours to read, nor to replace.
+      if (now->size > kMostBytes || !in.is_open()) {
+        m_foreign = true;
       } else {
-        fs::NativeFile in(m_path, fs::OpenMode::Read);
         bytes.resize(static_cast<size_t>(now->size));
         bytes.resize(in.read(bytes.data(), bytes.size()));
       }
     }
-    m_file.parse(m_too_large ? std::string_view() : std::string_view(bytes));
+    m_file.parse(m_foreign ? std::string_view() : std::string_view(bytes));
   }
 
   // Applies one change to the file as it is on disk now, under the lock
@@ -353,7 +356,7 @@ class FileSettingsStore : public SettingsStore {
     if (!lock.locked()) return false;
     remove_stale_temporaries(folder);
     load(fs::stamp(m_path));
-    if (m_too_large) return false;
+    if (m_foreign) return false;
     apply(m_file);
     if (!fs::replace_file(m_path, m_file.serialize(), 0600)) {
       m_loaded = false;
@@ -380,7 +383,7 @@ class FileSettingsStore : public SettingsStore {
   std::u16string m_path;
   RegFile m_file;
   bool m_loaded = false;
-  bool m_too_large = false;
+  bool m_foreign = false;  // the file is there but not one we read or write
   std::optional<fs::Stamp> m_stamp;  // of the file m_file was parsed from
   std::optional<fs::Stamp> m_seen;   // at the last change_stamp()
   uint64_t m_change = next_settings_stamp();

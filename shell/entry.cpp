@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -62,7 +63,21 @@ int teldora_main(const std::u16string& command_line) {
   Script script;
   if (!load_script(script)) return ScriptDriver::kExitMalformed;
 
-  if (hand_off_to_running_instance(cmd_line, kApplicationName)) return 0;
+  const HandOverResult handed = hand_off_to_running_instance(cmd_line, kApplicationName);
+  if (handed.status == HandOverStatus::Delivered) {
+    // A script that did not run must not pass for one that did.
+    if (!script.wanted) return 0;
+    std::fprintf(stderr,
+                 "teldora: Teldora already runs (process %lld) and took the command line; "
+                 "the script %s did not run\n",
+                 static_cast<long long>(handed.peer_id), script.path.c_str());
+    return kExitHandedOver;
+  }
+  if (handed.status == HandOverStatus::Failed) {
+    // Never a second instance beside a running one.
+    std::fprintf(stderr, "teldora: Teldora already runs, but %s\n", handed.reason.c_str());
+    return kExitHandOverFailed;
+  }
   log_timed(u" start: 2\n");
 
   std::unique_ptr<Window> window = make_program_window(script.wanted, "teldora");

@@ -4,6 +4,7 @@
 
 #include "foundation/log.h"
 #include "platform/instance.h"
+#include "platform/utf.h"
 
 namespace teldora {
 
@@ -23,17 +24,19 @@ SingleInstanceState& state() {
 }
 
 // The window search: a running instance listens under the class name.
-bool enum_windows() {
+HandOverResult enum_windows() {
   SingleInstanceState& s = state();
   const std::u16string& data = s.command_line.empty() ? std::u16string(kCommandLineEmpty)
                                                       : s.command_line;
-  InstancePeer peer;
-  if (send_to_running_instance(s.class_name, 0, data, &peer)) {
-    log() << u"Application::EnumProc window found hwnd=" << int64_t(peer.id) << u" 1\n";
+  HandOverResult result = send_to_running_instance(s.class_name, 0, data);
+  if (result.status == HandOverStatus::Delivered) {
+    log() << u"Application::EnumProc window found hwnd=" << result.peer_id << u" 1\n";
     s.found = true;
     log() << u"Application::EnumProc window found 2\n";
+  } else if (result.status == HandOverStatus::Failed) {
+    log() << u"Application::EnumProc hand-over failed: " << from_utf8(result.reason) << u"\n";
   }
-  return s.found;
+  return result;
 }
 
 }  // namespace
@@ -42,8 +45,8 @@ std::u16string window_class_name(const std::u16string& application_name) {
   return u"VeneerClass_" + application_name;
 }
 
-bool hand_off_to_running_instance(const std::u16string& command_line,
-                                        const std::u16string& application_name) {
+HandOverResult hand_off_to_running_instance(const std::u16string& command_line,
+                                            const std::u16string& application_name) {
   log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line << u"\n";
   SingleInstanceState& s = state();
   s.name = application_name;
@@ -53,7 +56,7 @@ bool hand_off_to_running_instance(const std::u16string& command_line,
   s.mutex = create_instance_mutex(s.class_name);
   if (!s.mutex) {
     log() << u"Application::show_running_instance_open_bracket mutex==0\n";
-    return false;
+    return {};
   }
   s.mutex->wait_owned();
   return enum_windows();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/instance.h"
+
 namespace teldora {
 
 // The text that stands for an empty command line between instances.
@@ -14,11 +16,14 @@ inline constexpr std::u16string_view kCommandLineEmpty = u"%CommandLineEmpty%";
 std::u16string window_class_name(const std::u16string& application_name);
 
 // Takes the single-instance mutex (waiting while another instance is still
-// creating its window) and looks for a running instance. True when one was
-// found and given the command line; this process should then end. False
-// when none runs: the mutex stays held until release_single_instance().
-bool hand_off_to_running_instance(const std::u16string& command_line,
-                                        const std::u16string& application_name);
+// creating its window) and looks for a running instance.
+//   Delivered: one was found and given the command line; this process ends.
+//   NotRunning: none runs; the mutex stays held until
+//     release_single_instance() and this process becomes the instance.
+//   Failed: one runs but did not take the command line (reason says why);
+//     this process must end too rather than become a second instance.
+HandOverResult hand_off_to_running_instance(const std::u16string& command_line,
+                                            const std::u16string& application_name);
 
 // Releases the mutex once the window exists (and on shutdown if still held).
 void release_single_instance();

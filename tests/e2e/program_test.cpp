@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -133,6 +138,36 @@ TEST(Program, WithoutADisplayItSaysHowToRunHeadless) {
   EXPECT_NE(r.err.find("TELDORA_SCRIPT"), std::string::npos) << r.err;
 }
 
+// The running instance's socket, once the first start has made it (waited
+// for generously); empty when it never came.
+std::string instance_socket(const testing::TempEnv& env) {
+  const std::string path = env.path("run/teldora/VeneerClass_Teldora").string();
+  for (int i = 0; i < 400; ++i) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return path;
+    usleep(50 * 1000);
+  }
+  return {};
+}
+
+int connect_to(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+size_t line_count(const std::string& text) {
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
 TEST(Program, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
   testing::TempEnv env;
   const std::string shot = env.path("after.png").string();
@@ -140,13 +175,87 @@ TEST(Program, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
   env.set("TELDORA_SCRIPT", write_script(env, "wait 1500\nshot " + shot + "\n"));
   const std::string program = blank_program(env);
   const pid_t first = testing::start_program(program, {});
-  usleep(500 * 1000);
+  ASSERT_FALSE(instance_socket(env).empty());
   env.unset("TELDORA_SCRIPT");
   const ProgramRun second = run_teldora(env, {"recents"});
   EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.err, "");
   EXPECT_EQ(testing::wait_program(first), 0);
   Png png;
   EXPECT_TRUE(read_png(shot, png));
+}
+
+// A scripted start that finds Teldora running hands its command line over,
+// as any start does, but must not pass for a run of its script.
+TEST(Program, AScriptedSecondStartSaysItsScriptDidNotRun) {
+  testing::TempEnv env;
+  env.set("TELDORA_SCRIPT", write_script(env, "wait 5000\n"));
+  const pid_t first = testing::start_program(blank_program(env), {});
+  ASSERT_FALSE(instance_socket(env).empty());
+  const std::string shot = env.path("second.png").string();
+  const std::string second_script = env.path("second.txt").string();
+  std::ofstream(second_script) << "shot " << shot << "\nquit\n";
+  env.set("TELDORA_SCRIPT", second_script);
+  const ProgramRun second = run_teldora(env, {"recents"});
+  EXPECT_EQ(second.exit_code, 5) << second.err;
+  EXPECT_EQ(line_count(second.err), 1u) << second.err;
+  EXPECT_NE(second.err.find("did not run"), std::string::npos) << second.err;
+  EXPECT_FALSE(std::filesystem::exists(shot)) << "the second start ran its script";
+  EXPECT_EQ(testing::wait_program(first), 0);
+}
+
+// A program of the same user that connects to the instance's socket and
+// then sends a byte every 3 s must not turn the next start into a second
+// instance.
+TEST(Program, ASlowClientOfTheInstanceMakesNoSecondInstance) {
+  testing::TempEnv env;
+  env.set("TELDORA_SCRIPT", write_script(env, "wait 5000\n"));
+  const pid_t first = testing::start_program(blank_program(env), {});
+  const std::string path = instance_socket(env);
+  ASSERT_FALSE(path.empty());
+  const int slow = connect_to(path);
+  ASSERT_GE(slow, 0);
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    const char message[] = "TLD1\0\0\0\0\x10\0\0\0";
+    for (size_t i = 0; i < sizeof message - 1 && !stop; ++i) {
+      if (send(slow, message + i, 1, MSG_NOSIGNAL) != 1) return;
+      for (int t = 0; t < 30 && !stop; ++t) usleep(100 * 1000);
+    }
+  });
+  const std::string shot = env.path("second.png").string();
+  const std::string second_script = env.path("second.txt").string();
+  std::ofstream(second_script) << "shot " << shot << "\nquit\n";
+  env.set("TELDORA_SCRIPT", second_script);
+  const ProgramRun second = run_teldora(env, {"recents"});
+  stop = true;
+  trickle.join();
+  close(slow);
+  EXPECT_EQ(second.exit_code, 5) << second.err;
+  EXPECT_FALSE(std::filesystem::exists(shot)) << "the second start ran as a second instance";
+  EXPECT_EQ(testing::wait_program(first), 0);
+}
+
+// Something listens on the instance's socket but never takes a command
+// line (a hung instance): the start reports that and ends, rather than run
+// beside it.
+TEST(Program, AnInstanceThatDoesNotAnswerEndsTheStartWithAnError) {
+  testing::TempEnv env;
+  const std::string folder = env.path("run/teldora").string();
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/VeneerClass_Teldora", folder.c_str());
+  ASSERT_EQ(bind(hung, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(hung, 8), 0);
+  const std::string shot = env.path("shot.png").string();
+  env.set("TELDORA_SCRIPT", write_script(env, "shot " + shot + "\nquit\n"));
+  const ProgramRun r = run_teldora(env);
+  close(hung);
+  EXPECT_EQ(r.exit_code, 6) << r.err;
+  EXPECT_NE(r.err.find("did not take the command line"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(shot)) << "it ran beside the running instance";
 }
 
 }  // namespace

@@ -123,14 +123,16 @@ TEST(HeadlessWindow, LaterStartsArriveAsCopyData) {
   testing::TempEnv env;
   auto w = make_headless_window(ScreenMetrics{});
   ASSERT_TRUE(w->create(u"VeneerClass_Test", u"Test"));
-  ASSERT_TRUE(send_to_running_instance(u"VeneerClass_Test", 0, u"recents"));
+  ASSERT_EQ(send_to_running_instance(u"VeneerClass_Test", 0, u"recents").status,
+            HandOverStatus::Delivered);
   Message m;
   ASSERT_TRUE(w->wait_for(m, 1000));
   EXPECT_EQ(m.id, msg::CopyData);
   EXPECT_EQ(m.wparam, 0u);
   EXPECT_EQ(m.text, u"recents");
   w->destroy();
-  EXPECT_FALSE(send_to_running_instance(u"VeneerClass_Test", 0, u"gone"));
+  EXPECT_EQ(send_to_running_instance(u"VeneerClass_Test", 0, u"gone").status,
+            HandOverStatus::NotRunning);
 }
 
 TEST(Points, PackAsSigned16BitHalves) {
