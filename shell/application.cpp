@@ -152,7 +152,7 @@ void Application::push(Element* screen, bool overlay, bool animate) {
     if (change) {
       RenderSurface old_picture(m_snapshot.size());
       blit(m_snapshot, old_picture, Point{0, 0}, CopyOp());
-      change->start(&old_picture, 1, &screen->render_cache());
+      change->start(&old_picture, VisibilityTransition::Direction::Show, &screen->render_cache());
       m_transition = std::move(change);
     }
   }
@@ -199,7 +199,8 @@ bool Application::pop(Element* screen, bool animate) {
       if (change) take_snapshot(*top.screen);
     }
     if (change) {
-      change->start(&m_snapshot, -1, &removed.screen->render_cache());
+      change->start(&m_snapshot, VisibilityTransition::Direction::Hide,
+                    &removed.screen->render_cache());
       m_transition = std::move(change);
     }
     removed.screen->set_visible(false);
@@ -282,7 +283,8 @@ void Application::draw_frame_time(RenderSurface& target) {
     } else if (ms > 20) {
       color = Rgba{uint8_t(64 + int(191 * (ms - 20) / 20)), 255, 64, 255};
     }
-    draw_text(m_default_font, target, color, text, Point{0, 0}, Point{160, 20}, 1, 1, false);
+    draw_text(m_default_font, target, color, text, Point{0, 0}, Point{160, 20}, HAlign::Center,
+              VAlign::Center, false);
   }
   if (!m_last_frame_dirty) m_frame_times.clear();
 }

@@ -39,7 +39,7 @@ void Element::delete_children() {
   m_captured = nullptr;
 }
 
-// --- Slots ---
+// --- Virtual operations ---
 
 void Element::detach_child(Element* child, size_t index) {
   if (child == m_captured) m_captured = nullptr;
@@ -85,8 +85,8 @@ void Element::load(const LoadedSkin& skin, SkinNode node) {
   static const std::u16string empty;
   m_id = skin.get_string(node, u"id", empty);
 
-  m_anchor_x = parse_anchor(skin.get_string(node, u"anchor_x", empty)).value_or(AnchorBothSide);
-  m_anchor_y = parse_anchor(skin.get_string(node, u"anchor_y", empty)).value_or(AnchorBothSide);
+  m_anchor_x = parse_anchor(skin.get_string(node, u"anchor_x", empty)).value_or(Anchor::BothSide);
+  m_anchor_y = parse_anchor(skin.get_string(node, u"anchor_y", empty)).value_or(Anchor::BothSide);
 
   // Nodes without any point keep the fields as they are (a reload of a
   // root keeps what code gave it).
@@ -199,8 +199,6 @@ void Element::measure_x(MeasurePair& pair) {
   }
 }
 
-bool Element::spare_hook_14() { return false; }
-
 void Element::measure_y(MeasurePair& pair) {
   pair.natural = std::max(pair.natural, m_design_size.y);
   pair.minimum = std::max(pair.minimum, m_design_size.y);
@@ -212,8 +210,6 @@ void Element::measure_y(MeasurePair& pair) {
     pair.minimum = std::max(pair.minimum, need - c.natural + c.minimum);
   }
 }
-
-bool Element::spare_hook_16() { return false; }
 
 bool Element::hit_test(Point point) const {
   return m_x <= point.x && point.x < m_x + m_w && m_y <= point.y && point.y < m_y + m_h;
@@ -239,8 +235,6 @@ bool Element::on_pen(const PenEvent& event) {
   }
   return false;
 }
-
-bool Element::spare_hook_20() { return false; }
 
 bool Element::on_key(const KeyEvent& event) {
   for (const auto& child : m_children) {
@@ -275,7 +269,10 @@ void Element::show(bool visible) {
       top->set_vertical(top->m_y, top->m_h);
       if (m_cache_blit) m_transition->set_blit_op(m_cache_blit->clone());
       render_cache();
-      m_transition->start(nullptr, visible ? 1 : -1, &m_cache_surface);
+      m_transition->start(nullptr,
+                          visible ? VisibilityTransition::Direction::Show
+                                  : VisibilityTransition::Direction::Hide,
+                          &m_cache_surface);
     }
   }
   if (!visible) set_visible(false);

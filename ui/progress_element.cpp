@@ -54,7 +54,7 @@ void ProgressElement::layout_children_y() {
 
 void ProgressElement::place_line(bool x_axis) {
   Element& line = *m_line;
-  const int32_t mode = x_axis ? line.anchor_x() : line.anchor_y();
+  const Anchor mode = x_axis ? line.anchor_x() : line.anchor_y();
   const int32_t bmin = x_axis ? line.border_min().x : line.border_min().y;
   const int32_t bmax = x_axis ? line.border_max().x : line.border_max().y;
   const int32_t full = x_axis ? w() : h();

@@ -111,7 +111,7 @@ void TableElement::measure_along(MeasurePair& pair, bool x_axis) {
   for (const auto& child : children()) {
     if (!child->visible()) continue;
     const MeasurePair c = x_axis ? child->natural_x() : child->natural_y();
-    const int32_t mode = x_axis ? child->anchor_x() : child->anchor_y();
+    const Anchor mode = x_axis ? child->anchor_x() : child->anchor_y();
     const int32_t bmin = x_axis ? child->border_min().x : child->border_min().y;
     const int32_t bmax = x_axis ? child->border_max().x : child->border_max().y;
     sum_need += anchor_need(mode, bmin, c.natural, bmax);
@@ -153,7 +153,7 @@ void TableElement::distribute(bool x_axis) {
 
   auto place = [&](const Cell& cell, int32_t cell_start) {
     Element* c = cell.child;
-    const int32_t mode = x_axis ? c->anchor_x() : c->anchor_y();
+    const Anchor mode = x_axis ? c->anchor_x() : c->anchor_y();
     const int32_t bmin = x_axis ? c->border_min().x : c->border_min().y;
     const int32_t bmax = x_axis ? c->border_max().x : c->border_max().y;
     const int32_t cell_length = cell.length + cell.borders;

@@ -197,7 +197,7 @@ TEST_F(ApplicationTest, FrameTimesShowWhileTheLogIsOn) {
     font_spec.face = u"Tahoma";
     font_spec.size = 10;
     draw_text(make_font(font_spec), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
-              Point{160, 20}, 1, 1, false);
+              Point{160, 20}, HAlign::Center, VAlign::Center, false);
     return want;
   };
   auto same_box = [&](const RenderSurface& want) {

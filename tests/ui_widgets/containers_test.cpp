@@ -310,7 +310,7 @@ TEST(ColorAndClipTest, FillsClippedToTheClip) {
   ClipElement clip;
   auto fill = std::make_unique<ColorElement>();
   fill->set_color(Rgba{255, 255, 255, 7});
-  fill->set_anchor_x(AnchorMinSideNoSize);
+  fill->set_anchor_x(Anchor::MinSideNoSize);
   fill->set_design_size({6, 4});
   ColorElement* white = fill.get();
   clip.add_child(std::move(fill), 0, test::widget_skin(), SkinNode(), u"color");
