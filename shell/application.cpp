@@ -108,7 +108,13 @@ void Application::take_snapshot(Element& screen) {
   const ScreenInfo r = client_area();
   m_snapshot.recreate(Point{r.client_width, r.client_height});
   lay_out(screen);
-  screen.draw_element(m_snapshot, Point{0, 0});
+  // The screen below an overlay is hidden by then; its picture is wanted
+  // all the same.
+  if (screen.visible()) {
+    screen.draw_element(m_snapshot, Point{0, 0});
+  } else {
+    screen.draw(m_snapshot, Point{0, 0});
+  }
 }
 
 std::unique_ptr<VisibilityTransition> Application::screen_transition_of(Element& screen,
@@ -199,7 +205,11 @@ bool Application::pop(Element* screen, bool animate) {
       if (change) take_snapshot(*top.screen);
     }
     if (change) {
-      change->start(&m_snapshot, VisibilityTransition::Direction::Hide,
+      // The transition takes the pixels it is given; the snapshot stays
+      // behind an overlay on top.
+      RenderSurface old_picture(m_snapshot.size());
+      blit(m_snapshot, old_picture, Point{0, 0}, CopyOp());
+      change->start(&old_picture, VisibilityTransition::Direction::Hide,
                     &removed.screen->render_cache());
       m_transition = std::move(change);
     }
