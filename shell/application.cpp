@@ -45,17 +45,6 @@ void darken(RenderSurface& target, int32_t level) {
   apply_rect(target, Point{0, 0}, target.size(), FadeOp(level));
 }
 
-// The element dump of a tree as text, one line per element.
-void dump_tree(const Element& e, int depth, std::u16string& out) {
-  out.append(size_t(depth), u'\t');
-  out += u"{" + e.id() + u"} position=" + format_int(e.x()) + u" " + format_int(e.y()) +
-         u" size=" + format_int(e.w()) + u" " + format_int(e.h()) + u" design_size=" +
-         format_int(e.design_size().x) + u" " + format_int(e.design_size().y) + u" rs.size=" +
-         format_int(e.cache_surface().size().x) + u" " + format_int(e.cache_surface().size().y) +
-         u"\n";
-  for (const auto& child : e.children()) dump_tree(*child, depth + 1, out);
-}
-
 bool transition_running(const Element& e) {
   if (e.transition() && e.transition()->running()) return true;
   for (const auto& child : e.children())
@@ -316,9 +305,8 @@ bool Application::is_idle() {
 }
 
 std::u16string Application::dump() {
-  std::u16string out;
-  if (Element* screen = top()) dump_tree(*screen, 0, out);
-  return out;
+  if (Element* screen = top()) return screen->dump_text();
+  return {};
 }
 
 bool Application::on_app_key(const KeyInput& key) {

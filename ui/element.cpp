@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "gfx/alpha_op.h"
 #include "gfx/copy_op.h"
 #include "gfx/fill_op.h"
@@ -68,13 +69,24 @@ void Element::insert_child(std::unique_ptr<Element> child, size_t index) {
 void Element::child_visibility_changed() {}
 
 void Element::dump(int32_t depth) const {
-  LogStream& out = log();
-  for (int32_t i = 0; i < depth; ++i) out << u"\t";
-  const Point cache = m_cache_surface.size();
-  out << u"{" << m_id << u"} position=" << m_x << u" " << m_y << u" size=" << m_w << u" " << m_h
-      << u" design_size=" << m_design_size.x << u" " << m_design_size.y << u" rs.size="
-      << cache.x << u" " << cache.y << u"\n";
+  log() << dump_line(depth);
   for (const auto& child : m_children) child->dump(depth + 1);
+}
+
+std::u16string Element::dump_line(int32_t depth) const {
+  std::u16string line(size_t(std::max(depth, 0)), u'\t');
+  const Point cache = m_cache_surface.size();
+  line += u"{" + m_id + u"} position=" + format_int(m_x) + u" " + format_int(m_y) + u" size=" +
+          format_int(m_w) + u" " + format_int(m_h) + u" design_size=" +
+          format_int(m_design_size.x) + u" " + format_int(m_design_size.y) + u" rs.size=" +
+          format_int(cache.x) + u" " + format_int(cache.y) + u"\n";
+  return line;
+}
+
+std::u16string Element::dump_text(int32_t depth) const {
+  std::u16string text = dump_line(depth);
+  for (const auto& child : m_children) text += child->dump_text(depth + 1);
+  return text;
 }
 
 void Element::set_text(std::u16string_view id, const std::u16string& text) {

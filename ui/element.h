@@ -60,9 +60,8 @@ class Element {
   // A child's own visibility changed. Nothing by default.
   virtual void child_visibility_changed();
 
-  // Writes one line per element of the subtree to the diagnostic log:
-  // depth tabs, then "{id} position=X Y size=W H design_size=W H
-  // rs.size=W H".
+  // Writes dump_line(depth) to the diagnostic log, then dumps every child
+  // one level deeper.
   virtual void dump(int32_t depth) const;
 
   // Routes a text to every descendant whose id is id; text elements
@@ -117,6 +116,14 @@ class Element {
 
   // One typed character; taken by nothing here.
   virtual bool on_char(const std::u16string& text);
+
+  // --- Dumps ---
+
+  // One line about this element: depth tabs, then "{id} position=X Y
+  // size=W H design_size=W H rs.size=W H" and a line feed.
+  std::u16string dump_line(int32_t depth) const;
+  // The lines of the whole subtree, children one level deeper, as text.
+  std::u16string dump_text(int32_t depth = 0) const;
 
   // --- Visibility, enabling, lookup ---
 
