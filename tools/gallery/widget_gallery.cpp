@@ -1,4 +1,4 @@
-#include "ui/widget_gallery.h"
+#include "tools/gallery/widget_gallery.h"
 
 #include "foundation/text.h"
 #include "gfx/loaded_skin.h"
