@@ -21,6 +21,9 @@
 
 namespace teldora {
 
+// The axis a placement runs along.
+enum class Axis { X, Y };
+
 // The room the child needs in its parent: min + natural + max, 0 for the NO_SIZE modes.
 int32_t anchor_need(Anchor mode, int32_t border_min, int32_t natural, int32_t border_max);
 
