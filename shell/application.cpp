@@ -45,6 +45,14 @@ void darken(RenderSurface& target, int32_t level) {
   apply_rect(target, Point{0, 0}, target.size(), FadeOp(level));
 }
 
+// A copy of picture's pixels: a transition takes over the surfaces it is
+// started with, and the snapshot must stay for the overlays.
+RenderSurface copy_of(const RenderSurface& picture) {
+  RenderSurface copy(picture.size());
+  blit(picture, copy, Point{0, 0}, CopyOp());
+  return copy;
+}
+
 bool transition_running(const Element& e) {
   if (e.transition() && e.transition()->running()) return true;
   for (const auto& child : e.children())
@@ -145,8 +153,7 @@ void Application::push(Element* screen, bool overlay, bool animate) {
       screen->set_visible(true);
     }
     if (change) {
-      RenderSurface old_picture(m_snapshot.size());
-      blit(m_snapshot, old_picture, Point{0, 0}, CopyOp());
+      RenderSurface old_picture = copy_of(m_snapshot);
       change->start(&old_picture, VisibilityTransition::Direction::Show, &screen->render_cache());
       m_transition = std::move(change);
     }
@@ -194,10 +201,7 @@ bool Application::pop(Element* screen, bool animate) {
       if (change) take_snapshot(*top.screen);
     }
     if (change) {
-      // The transition takes the pixels it is given; the snapshot stays
-      // behind an overlay on top.
-      RenderSurface old_picture(m_snapshot.size());
-      blit(m_snapshot, old_picture, Point{0, 0}, CopyOp());
+      RenderSurface old_picture = copy_of(m_snapshot);
       change->start(&old_picture, VisibilityTransition::Direction::Hide,
                     &removed.screen->render_cache());
       m_transition = std::move(change);

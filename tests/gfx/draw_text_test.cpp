@@ -103,7 +103,8 @@ TEST_F(DrawTextTest, StaysInsideTheClippingRectangle) {
 
 TEST_F(DrawTextTest, OnTheColourKeyOnlyTextPixelsCarryTheMark) {
   RenderSurface cache = test::surface_of(5, 7, {}, kColorKey);
-  draw_text(m_font, cache, Rgba{0, 0, 0, 255}, u"A", {0, 0}, {5, 7}, HAlign::Left, VAlign::Top, false);
+  draw_text(m_font, cache, Rgba{0, 0, 0, 255}, u"A", {0, 0}, {5, 7}, HAlign::Left, VAlign::Top,
+            false);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 5; ++x) {
       SCOPED_TRACE(testing::Message() << x << "," << y);

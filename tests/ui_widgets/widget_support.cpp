@@ -28,7 +28,9 @@ void register_test_types() {
   done = true;
   set_font_rasterizer(make_headless_rasterizer());
   for (const ElementType& t : element_types()) {
-    if (!ElementFactory::is_registered(t.type)) ElementFactory::register_type(t.type, t.constructor);
+    if (!ElementFactory::is_registered(t.type)) {
+      ElementFactory::register_type(t.type, t.constructor);
+    }
   }
 }
 
