@@ -388,8 +388,14 @@ void ListElement::measure_y(MeasurePair& pair) {
 }
 
 ScrollEnds ListElement::ends(int32_t content) const {
-  return ScrollEnds{h(),     m_scroll_border_min,         m_scroll_border_max,
-                    content, m_first_index == -1, m_end_index == m_item_count};
+  ScrollEnds ends;
+  ends.height = h();
+  ends.border_min = m_scroll_border_min;
+  ends.border_max = m_scroll_border_max;
+  ends.content = content;
+  ends.at_start = m_first_index == -1;
+  ends.at_end = m_end_index == m_item_count;
+  return ends;
 }
 
 void ListElement::pin_ends() {
