@@ -170,7 +170,8 @@ void BM_DrawText20(benchmark::State& state) {
   FontRef font = bench_font();
   RenderSurface s = noisy_frame(4);
   for (auto _ : state) {
-    draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, 0, 1, true);
+    draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center,
+              true);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kText.size()));

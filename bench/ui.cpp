@@ -23,7 +23,7 @@ namespace teldora {
 namespace {
 
 struct Spec {
-  int32_t mode;
+  Anchor mode;
   Point border_min;
   Point design;
   Point border_max;
@@ -31,7 +31,8 @@ struct Spec {
 
 // 20 groups of 24 children (and 20 + 1 for the groups and the root: 501).
 Spec spec_of(int i) {
-  return Spec{i % 5, {i % 7, i % 3}, {10 + i % 30, 8 + i % 12}, {i % 4, i % 5}};
+  return Spec{static_cast<Anchor>(i % 5), {i % 7, i % 3}, {10 + i % 30, 8 + i % 12},
+              {i % 4, i % 5}};
 }
 
 std::unique_ptr<Element> make_tree() {

@@ -80,7 +80,7 @@ class BenchRow : public ListItem {
     insert_child(std::move(fill), 0);
     auto text = std::make_unique<TextElement>();
     text->set_font(bench_font());
-    text->set_halign(0);
+    text->set_halign(HAlign::Left);
     m_text = text.get();
     insert_child(std::move(text), 1);
   }
@@ -176,7 +176,7 @@ void BM_MenuOpen10(benchmark::State& state) {
       Menu menu(skin, 0, &provider);
       RenderSurface frame({kW, kH});
       for (auto _ : state) {
-        menu.open(u"Main", u"", true);
+        menu.open(u"Main", u"", MenuOpen::Push);
         menu.root().tick(0.5);  // the panel's entrance ends
         menu.root().draw_element(frame, {0, 0});
         benchmark::DoNotOptimize(frame.target()->pixels());
@@ -196,9 +196,9 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   root.add_child(std::move(ground), 0, LoadedSkin(), SkinNode(), u"color");
   auto box = std::make_unique<EditElement>();
   box->set_font(bench_font());
-  box->set_anchor_y(0);
+  box->set_anchor_y(Anchor::MinSide);
   box->set_design_size({0, 40});
-  box->set_halign(0);
+  box->set_halign(HAlign::Left);
   EditElement* edit = box.get();
   root.add_child(std::move(box), 1, LoadedSkin(), SkinNode(), u"edit");
   services.lay_out(root);

@@ -73,7 +73,7 @@ std::u16string fitted_text(RasterFont& font, std::u16string_view text, int32_t b
 }  // namespace
 
 void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16string_view text,
-               Point position, Point size, int halign, int valign, bool ellipsis) {
+               Point position, Point size, HAlign halign, VAlign valign, bool ellipsis) {
   Bitmap16* bitmap = target.target();
   if (!bitmap || text.empty() || !font || size.x <= 0 || size.y <= 0) return;
   RasterFont* raster = font->raster();
@@ -99,11 +99,11 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   // in the default font, with that font's metrics.
   const FontMetrics metrics = raster->metrics();
   int32_t x = 0;
-  if (halign == HAlignCenter) x = (size.x - width) / 2;
-  else if (halign == HAlignRight) x = size.x - width;
+  if (halign == HAlign::Center) x = (size.x - width) / 2;
+  else if (halign == HAlign::Right) x = size.x - width;
   int32_t y = 0;
-  if (valign == VAlignCenter) y = (size.y - metrics.height) / 2;
-  else if (valign == VAlignBottom) y = size.y - metrics.height;
+  if (valign == VAlign::Center) y = (size.y - metrics.height) / 2;
+  else if (valign == VAlign::Bottom) y = size.y - metrics.height;
   const int32_t baseline = y + metrics.ascent;
 
   const uint16_t pixel = rgb565(color);

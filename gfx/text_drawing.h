@@ -45,14 +45,12 @@ struct TextLine {
 std::vector<TextLine> break_lines(std::u16string_view text, int32_t width,
                                   const std::vector<int32_t>& extents, int32_t first_line_extra);
 
-// The alignment numbers are the skin vocabulary's (HAlign, VAlign).
-
 // Draws text in one line into the box (position, size) of target in color,
 // aligned by halign (justify draws as left) and valign, shortened with "..."
 // at its end when ellipsis is set and it does not fit. Only the part of the
 // box inside the target's clipping rectangle changes. Nothing for an empty
 // text or without a target.
 void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16string_view text,
-               Point position, Point size, int halign, int valign, bool ellipsis);
+               Point position, Point size, HAlign halign, VAlign valign, bool ellipsis);
 
 }  // namespace teldora

@@ -47,15 +47,12 @@ void darken(RenderSurface& target, int32_t level) {
   apply_rect(target, Point{0, 0}, target.size(), FadeOp(level));
 }
 
-// The element dump of a tree as text, one line per element.
-void dump_tree(const Element& e, int depth, std::u16string& out) {
-  out.append(size_t(depth), u'\t');
-  out += u"{" + e.id() + u"} position=" + format_int(e.x()) + u" " + format_int(e.y()) +
-         u" size=" + format_int(e.w()) + u" " + format_int(e.h()) + u" design_size=" +
-         format_int(e.design_size().x) + u" " + format_int(e.design_size().y) + u" rs.size=" +
-         format_int(e.cache_surface().size().x) + u" " + format_int(e.cache_surface().size().y) +
-         u"\n";
-  for (const auto& child : e.children()) dump_tree(*child, depth + 1, out);
+// A copy of picture's pixels: a transition takes over the surfaces it is
+// started with, and the snapshot must stay for the overlays.
+RenderSurface copy_of(const RenderSurface& picture) {
+  RenderSurface copy(picture.size());
+  blit(picture, copy, Point{0, 0}, CopyOp());
+  return copy;
 }
 
 bool transition_running(const Element& e) {
@@ -109,7 +106,13 @@ void Application::take_snapshot(Element& screen) {
   const ScreenInfo r = client_area();
   m_snapshot.recreate(Point{r.client_width, r.client_height});
   lay_out(screen);
-  screen.draw_element(m_snapshot, Point{0, 0});
+  // The screen below an overlay is hidden by then; its picture is wanted
+  // all the same.
+  if (screen.visible()) {
+    screen.draw_element(m_snapshot, Point{0, 0});
+  } else {
+    screen.draw(m_snapshot, Point{0, 0});
+  }
 }
 
 std::unique_ptr<VisibilityTransition> Application::screen_transition_of(Element& screen,
@@ -151,9 +154,8 @@ void Application::push(Element* screen, bool overlay, bool animate) {
       screen->set_visible(true);
     }
     if (change) {
-      RenderSurface old_picture(m_snapshot.size());
-      blit(m_snapshot, old_picture, Point{0, 0}, CopyOp());
-      change->start(&old_picture, 1, &screen->render_cache());
+      RenderSurface old_picture = copy_of(m_snapshot);
+      change->start(&old_picture, VisibilityTransition::Direction::Show, &screen->render_cache());
       m_transition = std::move(change);
     }
   }
@@ -200,7 +202,9 @@ bool Application::pop(Element* screen, bool animate) {
       if (change) take_snapshot(*top.screen);
     }
     if (change) {
-      change->start(&m_snapshot, -1, &removed.screen->render_cache());
+      RenderSurface old_picture = copy_of(m_snapshot);
+      change->start(&old_picture, VisibilityTransition::Direction::Hide,
+                    &removed.screen->render_cache());
       m_transition = std::move(change);
     }
     removed.screen->set_visible(false);
@@ -283,7 +287,8 @@ void Application::draw_frame_time(RenderSurface& target) {
     } else if (ms > 20) {
       color = Rgba{uint8_t(64 + int(191 * (ms - 20) / 20)), 255, 64, 255};
     }
-    draw_text(m_default_font, target, color, text, Point{0, 0}, Point{160, 20}, 1, 1, false);
+    draw_text(m_default_font, target, color, text, Point{0, 0}, Point{160, 20}, HAlign::Center,
+              VAlign::Center, false);
   }
   if (!m_last_frame_dirty) m_frame_times.clear();
 }
@@ -306,9 +311,8 @@ bool Application::is_idle() {
 }
 
 std::u16string Application::dump() {
-  std::u16string out;
-  if (Element* screen = top()) dump_tree(*screen, 0, out);
-  return out;
+  if (Element* screen = top()) return screen->dump_text();
+  return {};
 }
 
 bool Application::on_app_key(const KeyInput& key) {

@@ -18,7 +18,16 @@ std::optional<int> lookup(const std::array<std::u16string_view, N>& words,
   return std::nullopt;
 }
 
-// Indexed by number.
+// The word's place in words as an enum value of the vocabulary.
+template <typename Enum, size_t N>
+std::optional<Enum> lookup_as(const std::array<std::u16string_view, N>& words,
+                              std::u16string_view text) {
+  const std::optional<int> i = lookup(words, text);
+  if (!i) return std::nullopt;
+  return static_cast<Enum>(*i);
+}
+
+// Indexed by the enum values.
 constexpr std::array<std::u16string_view, 8> kAnchors = {
     u"MIN_SIDE",          u"BOTH_SIDE",        u"MAX_SIDE",         u"RATIO",
     u"CENTER",            u"MIN_SIDE_NO_SIZE", u"MAX_SIDE_NO_SIZE", u"BOTH_SIDE_NO_SIZE",
@@ -32,22 +41,35 @@ bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-std::optional<int> parse_anchor(std::u16string_view text) { return lookup(kAnchors, text); }
-std::optional<int> parse_halign(std::u16string_view text) { return lookup(kHAligns, text); }
-std::optional<int> parse_valign(std::u16string_view text) { return lookup(kVAligns, text); }
+std::optional<Anchor> parse_anchor(std::u16string_view text) {
+  return lookup_as<Anchor>(kAnchors, text);
+}
+
+std::optional<HAlign> parse_halign(std::u16string_view text) {
+  return lookup_as<HAlign>(kHAligns, text);
+}
+std::optional<VAlign> parse_valign(std::u16string_view text) {
+  return lookup_as<VAlign>(kVAligns, text);
+}
 
 std::optional<TransitionKind> parse_transition(std::u16string_view text) {
-  const auto i = lookup(kTransitions, text);
-  if (!i) return std::nullopt;
-  return static_cast<TransitionKind>(*i);
+  return lookup_as<TransitionKind>(kTransitions, text);
 }
 
 std::u16string_view transition_name(TransitionKind kind) {
   return kTransitions[static_cast<size_t>(kind)];
 }
 
+std::optional<ElementKind> parse_element_type(std::u16string_view text) {
+  return lookup_as<ElementKind>(kElementTypeNames, text);
+}
+
+std::u16string_view element_type_name(ElementKind kind) {
+  return kElementTypeNames[static_cast<size_t>(kind)];
+}
+
 bool is_element_type_name(std::u16string_view text) {
-  return lookup(kElementTypeNames, text).has_value();
+  return parse_element_type(text).has_value();
 }
 
 double parse_leading_number(std::u16string_view text) {

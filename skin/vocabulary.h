@@ -5,6 +5,7 @@
 // nothing is trimmed and letter case matters.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -12,30 +13,32 @@
 
 namespace teldora {
 
-// Anchor modes of "anchor_x" / "anchor_y".
-enum Anchor : int {
-  AnchorMinSide = 0,
-  AnchorBothSide = 1,
-  AnchorMaxSide = 2,
-  AnchorRatio = 3,
-  AnchorCenter = 4,
-  AnchorMinSideNoSize = 5,
-  AnchorMaxSideNoSize = 6,
-  AnchorBothSideNoSize = 7,
+// Anchor modes of "anchor_x" / "anchor_y": how a child sits inside its
+// parent along one axis (ui/anchor.h). The numbers are the words' places in
+// the vocabulary.
+enum class Anchor : int32_t {
+  MinSide = 0,
+  BothSide = 1,
+  MaxSide = 2,
+  Ratio = 3,
+  Center = 4,
+  MinSideNoSize = 5,
+  MaxSideNoSize = 6,
+  BothSideNoSize = 7,
 };
 
-// Horizontal ("halign") and vertical ("valign") alignments.
-enum HAlign : int { HAlignLeft = 0, HAlignCenter = 1, HAlignRight = 2, HAlignJustify = 3 };
-enum VAlign : int { VAlignTop = 0, VAlignCenter = 1, VAlignBottom = 2 };
+// Horizontal ("halign") and vertical ("valign") alignments of text.
+enum class HAlign : int32_t { Left = 0, Center = 1, Right = 2, Justify = 3 };
+enum class VAlign : int32_t { Top = 0, Center = 1, Bottom = 2 };
 
 // Show/hide transitions named by "visibility_animation".
-enum class TransitionKind : int { Scale, Pop, Right, Bottom, Left, Top, Flip };
+enum class TransitionKind : int32_t { Scale, Pop, Right, Bottom, Left, Top, Flip };
 
 // The anchor mode a word names, or none (the caller then keeps BOTH_SIDE).
-std::optional<int> parse_anchor(std::u16string_view text);
-// The alignment a word names, or none (the caller then uses 1, centred).
-std::optional<int> parse_halign(std::u16string_view text);
-std::optional<int> parse_valign(std::u16string_view text);
+std::optional<Anchor> parse_anchor(std::u16string_view text);
+// The alignment a word names, or none (the caller then centres).
+std::optional<HAlign> parse_halign(std::u16string_view text);
+std::optional<VAlign> parse_valign(std::u16string_view text);
 // The transition a word names, or none (no transition).
 std::optional<TransitionKind> parse_transition(std::u16string_view text);
 std::u16string_view transition_name(TransitionKind kind);
@@ -47,11 +50,32 @@ std::u16string_view transition_name(TransitionKind kind);
 // infinity. Callers treat the empty text themselves (it keeps their default).
 double parse_leading_number(std::u16string_view text);
 
-// The values of the string property "type" that name element classes.
-inline constexpr std::array<std::u16string_view, 14> kElementTypeNames = {
-    u"node",   u"text",     u"richtext", u"color", u"image", u"button", u"htable",
-    u"vtable", u"multinode", u"progress", u"clip", u"vlist", u"edit",   u"label_edit",
+// The element classes a node's string property "type" names, in the order
+// the Application registers them (ui/element_types.cpp gives each its
+// constructor).
+enum class ElementKind : int32_t {
+  Node,
+  Text,
+  Color,
+  Image,
+  Edit,
+  HTable,
+  VTable,
+  Button,
+  VList,
+  MultiNode,
+  Progress,
+  LabelEdit,
+  Clip,
+  RichText,
 };
+// The type names, indexed by ElementKind.
+inline constexpr std::array<std::u16string_view, 14> kElementTypeNames = {
+    u"node",   u"text",  u"color",     u"image",    u"edit",       u"htable", u"vtable",
+    u"button", u"vlist", u"multinode", u"progress", u"label_edit", u"clip",   u"richtext",
+};
+std::optional<ElementKind> parse_element_type(std::u16string_view text);
+std::u16string_view element_type_name(ElementKind kind);
 bool is_element_type_name(std::u16string_view text);
 
 // Ids of template children that parents look for.

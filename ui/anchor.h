@@ -1,7 +1,6 @@
 #pragma once
-// How a child sits inside its parent along one axis. The mode numbers are
-// those of skin/vocabulary.h (Anchor); a number outside 0..7 is treated as
-// BOTH_SIDE. Sizes that would be negative are 0. Positions are offsets from
+// How a child sits inside its parent along one axis, by its Anchor mode
+// (skin/vocabulary.h). Sizes that would be negative are 0. Positions are offsets from
 // the parent's near edge; all values are plain pixels (skins arrive scaled).
 //
 //  mode                size                              position
@@ -18,17 +17,22 @@
 
 #include <cstdint>
 
+#include "skin/vocabulary.h"
+
 namespace teldora {
 
-// The room the child needs in its parent: min + natural + max, 0 for 5-7.
-int32_t anchor_need(int32_t mode, int32_t border_min, int32_t natural, int32_t border_max);
+// The axis a placement runs along.
+enum class Axis { X, Y };
+
+// The room the child needs in its parent: min + natural + max, 0 for the NO_SIZE modes.
+int32_t anchor_need(Anchor mode, int32_t border_min, int32_t natural, int32_t border_max);
 
 // The child's size along the axis inside a parent of that size.
-int32_t anchor_size(int32_t mode, int32_t border_min, int32_t natural, int32_t border_max,
+int32_t anchor_size(Anchor mode, int32_t border_min, int32_t natural, int32_t border_max,
                     int32_t parent);
 
 // The child's offset from the parent's near edge, given its size.
-int32_t anchor_pos(int32_t mode, int32_t border_min, int32_t size, int32_t border_max,
+int32_t anchor_pos(Anchor mode, int32_t border_min, int32_t size, int32_t border_max,
                    int32_t parent);
 
 }  // namespace teldora

@@ -29,8 +29,25 @@ void ButtonElement::enabled_state_changed(bool active) {
   update_state_pictures();
 }
 
+ButtonState ButtonElement::state() const {
+  if (disabled()) return ButtonState::Disabled;
+  return pressed() ? ButtonState::Pressed : ButtonState::Normal;
+}
+
+Element* ButtonElement::part(ButtonState state) const {
+  switch (state) {
+    case ButtonState::Normal:
+      return m_normal_part;
+    case ButtonState::Pressed:
+      return m_pressed_part;
+    case ButtonState::Disabled:
+      return m_disabled_part;
+  }
+  return nullptr;
+}
+
 void ButtonElement::update_state_pictures() {
-  Element* target = disabled() ? m_disabled_part : pressed() ? m_pressed_part : m_normal_part;
+  Element* target = part(state());
   if (!target) target = m_normal_part;
   for (Element* part : {m_disabled_part, m_normal_part, m_pressed_part}) {
     if (part) part->set_visible(part == target);

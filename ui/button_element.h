@@ -19,6 +19,9 @@ namespace teldora {
 
 class ButtonHandler;
 
+// Which of its parts a button shows: disabled wins over pressed.
+enum class ButtonState { Normal, Pressed, Disabled };
+
 class ButtonElement : public Element {
  public:
   ButtonElement();
@@ -48,11 +51,14 @@ class ButtonElement : public Element {
   bool pen_pressed() const { return m_pen_pressed; }
   bool key_pressed() const { return m_key_pressed; }
   bool disabled() const { return !enabled() || !ancestors_enabled(); }
+  ButtonState state() const;
 
   Element* normal_part() const { return m_normal_part; }
   Element* pressed_part() const { return m_pressed_part; }
   Element* disabled_part() const { return m_disabled_part; }
 
+  // The part of a state: "#normal", "#pressed" or "#disabled", or null.
+  Element* part(ButtonState state) const;
   // Shows the part for the current state (normal when that part is absent).
   void update_state_pictures();
 

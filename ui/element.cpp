@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "gfx/alpha_op.h"
 #include "gfx/copy_op.h"
 #include "gfx/fill_op.h"
@@ -39,7 +40,7 @@ void Element::delete_children() {
   m_captured = nullptr;
 }
 
-// --- Slots ---
+// --- Virtual operations ---
 
 void Element::detach_child(Element* child, size_t index) {
   if (child == m_captured) m_captured = nullptr;
@@ -68,13 +69,24 @@ void Element::insert_child(std::unique_ptr<Element> child, size_t index) {
 void Element::child_visibility_changed() {}
 
 void Element::dump(int32_t depth) const {
-  LogStream& out = log();
-  for (int32_t i = 0; i < depth; ++i) out << u"\t";
-  const Point cache = m_cache_surface.size();
-  out << u"{" << m_id << u"} position=" << m_x << u" " << m_y << u" size=" << m_w << u" " << m_h
-      << u" design_size=" << m_design_size.x << u" " << m_design_size.y << u" rs.size="
-      << cache.x << u" " << cache.y << u"\n";
+  log() << dump_line(depth);
   for (const auto& child : m_children) child->dump(depth + 1);
+}
+
+std::u16string Element::dump_line(int32_t depth) const {
+  std::u16string line(size_t(std::max(depth, 0)), u'\t');
+  const Point cache = m_cache_surface.size();
+  line += u"{" + m_id + u"} position=" + format_int(m_x) + u" " + format_int(m_y) + u" size=" +
+          format_int(m_w) + u" " + format_int(m_h) + u" design_size=" +
+          format_int(m_design_size.x) + u" " + format_int(m_design_size.y) + u" rs.size=" +
+          format_int(cache.x) + u" " + format_int(cache.y) + u"\n";
+  return line;
+}
+
+std::u16string Element::dump_text(int32_t depth) const {
+  std::u16string text = dump_line(depth);
+  for (const auto& child : m_children) text += child->dump_text(depth + 1);
+  return text;
 }
 
 void Element::set_text(std::u16string_view id, const std::u16string& text) {
@@ -85,8 +97,8 @@ void Element::load(const LoadedSkin& skin, SkinNode node) {
   static const std::u16string empty;
   m_id = skin.get_string(node, u"id", empty);
 
-  m_anchor_x = parse_anchor(skin.get_string(node, u"anchor_x", empty)).value_or(AnchorBothSide);
-  m_anchor_y = parse_anchor(skin.get_string(node, u"anchor_y", empty)).value_or(AnchorBothSide);
+  m_anchor_x = parse_anchor(skin.get_string(node, u"anchor_x", empty)).value_or(Anchor::BothSide);
+  m_anchor_y = parse_anchor(skin.get_string(node, u"anchor_y", empty)).value_or(Anchor::BothSide);
 
   // Nodes without any point keep the fields as they are (a reload of a
   // root keeps what code gave it).
@@ -199,8 +211,6 @@ void Element::measure_x(MeasurePair& pair) {
   }
 }
 
-bool Element::spare_hook_14() { return false; }
-
 void Element::measure_y(MeasurePair& pair) {
   pair.natural = std::max(pair.natural, m_design_size.y);
   pair.minimum = std::max(pair.minimum, m_design_size.y);
@@ -212,8 +222,6 @@ void Element::measure_y(MeasurePair& pair) {
     pair.minimum = std::max(pair.minimum, need - c.natural + c.minimum);
   }
 }
-
-bool Element::spare_hook_16() { return false; }
 
 bool Element::hit_test(Point point) const {
   return m_x <= point.x && point.x < m_x + m_w && m_y <= point.y && point.y < m_y + m_h;
@@ -239,8 +247,6 @@ bool Element::on_pen(const PenEvent& event) {
   }
   return false;
 }
-
-bool Element::spare_hook_20() { return false; }
 
 bool Element::on_key(const KeyEvent& event) {
   for (const auto& child : m_children) {
@@ -275,7 +281,10 @@ void Element::show(bool visible) {
       top->set_vertical(top->m_y, top->m_h);
       if (m_cache_blit) m_transition->set_blit_op(m_cache_blit->clone());
       render_cache();
-      m_transition->start(nullptr, visible ? 1 : -1, &m_cache_surface);
+      m_transition->start(nullptr,
+                          visible ? VisibilityTransition::Direction::Show
+                                  : VisibilityTransition::Direction::Hide,
+                          &m_cache_surface);
     }
   }
   if (!visible) set_visible(false);

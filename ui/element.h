@@ -9,9 +9,9 @@
 // a plain pointer back. Deleting an element detaches it from its parent and
 // deletes its subtree.
 //
-// The virtual operations keep a fixed order (their "slots"); every element
-// class appends its own after the last one here. Layout (measures, the two
-// placement passes) is described in ui/anchor.h and docs/elements.md.
+// Element classes override the virtual operations below; each says what
+// the default does. Layout (measures, the two placement passes) is
+// described in ui/anchor.h and docs/elements.md.
 //
 // Used on the UI thread only; building a tree allocates no pixels, so trees
 // may be built on the loader thread and handed over.
@@ -26,6 +26,7 @@
 #include "gfx/point.h"
 #include "gfx/render_surface.h"
 #include "skin/skin_node.h"
+#include "skin/vocabulary.h"
 #include "ui/input_events.h"
 #include "ui/measure_pair.h"
 
@@ -42,88 +43,87 @@ class Element {
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
 
-  // --- Virtual operations, in slot order ---
+  // --- Virtual operations ---
 
-  // 0. Forgets the child at index without deleting it (a child calls this
+  // Forgets the child at index without deleting it (a child calls this
   // on its parent from its destructor): clears the capture if it held it,
   // invalidates measures up from here.
   virtual void detach_child(Element* child, size_t index);
 
-  // 1. Takes ownership of child and inserts it before index (the child
+  // Takes ownership of child and inserts it before index (the child
   // count appends); the child's ancestor flags follow this element. The
   // skin, the child's node and its type string are for classes that keep
   // per-child properties; the default ignores them.
   virtual void add_child(std::unique_ptr<Element> child, size_t index, const LoadedSkin& skin,
                          SkinNode child_node, std::u16string_view type);
 
-  // 2. A child's own visibility changed. Nothing by default.
+  // A child's own visibility changed. Nothing by default.
   virtual void child_visibility_changed();
 
-  // 3. Writes one line per element of the subtree to the diagnostic log:
-  // depth tabs, then "{id} position=X Y size=W H design_size=W H
-  // rs.size=W H".
+  // Writes dump_line(depth) to the diagnostic log, then dumps every child
+  // one level deeper.
   virtual void dump(int32_t depth) const;
 
-  // 4. Routes a text to every descendant whose id is id; text elements
+  // Routes a text to every descendant whose id is id; text elements
   // take it when the id is theirs and pass it on.
   virtual void set_text(std::u16string_view id, const std::u16string& text);
 
-  // 5. Reads the common properties and builds the children. Subclasses call
+  // Reads the common properties and builds the children. Subclasses call
   // this first. Raises NodeNotRegistered for a child of an unknown type.
   virtual void load(const LoadedSkin& skin, SkinNode node);
 
-  // 6. Detaches from the parent, then deletes the children.
+  // Detaches from the parent, then deletes the children.
   virtual ~Element();
 
-  // 7. The combined enabled state became active; propagates to children
+  // The combined enabled state became active; propagates to children
   // whose combined state changes, then marks dirty up.
   virtual void enabled_state_changed(bool active);
 
-  // 8. The shown state became shown; propagates likewise, marks dirty up.
+  // The shown state became shown; propagates likewise, marks dirty up.
   // Hiding frees the cache surface and cancels a captured child's stroke.
   virtual void visibility_state_changed(bool shown);
 
-  // 9. Advances a running transition (and then not the children), else
+  // Advances a running transition (and then not the children), else
   // ticks every child.
   virtual void tick(double seconds);
 
-  // 10. Draws the element with its top-left corner at offset on target.
+  // Draws the element with its top-left corner at offset on target.
   // The default draws the children, each at its position relative to this.
   virtual void draw(RenderSurface& target, Point offset);
 
-  // 11, 12. Places every child inside this element by its anchors.
+  // Place every child inside this element by its anchors, along x or y.
   virtual void layout_children_x();
   virtual void layout_children_y();
 
-  // 13. Fills pair (given as (0, 0)) from the design size and the
-  // children's needs.
+  // Fill pair (given as (0, 0)) from the design size and the children's
+  // needs along x or y.
   virtual void measure_x(MeasurePair& pair);
-  // 14. Spare hook; false.
-  virtual bool spare_hook_14();
-  // 15.
   virtual void measure_y(MeasurePair& pair);
-  // 16. Spare hook; false.
-  virtual bool spare_hook_16();
 
-  // 17. Whether point lies inside the rectangle.
+  // Whether point lies inside the rectangle.
   virtual bool hit_test(Point point) const;
 
-  // 18. Passes the move to the captured child, if any; no hit test.
+  // Passes the move to the captured child, if any; no hit test.
   virtual void on_pen_move(const PenMoveEvent& event);
 
-  // 19. A press goes to the top-most active child under the point that
+  // A press goes to the top-most active child under the point that
   // takes it, which then captures the rest of the stroke. True if taken.
   virtual bool on_pen(const PenEvent& event);
 
-  // 20. Spare hook; false.
-  virtual bool spare_hook_20();
-
-  // 21. Offers the key to each child whose own visible flag is set, until
+  // Offers the key to each child whose own visible flag is set, until
   // one takes it.
   virtual bool on_key(const KeyEvent& event);
 
-  // 22. One typed character; taken by nothing here.
+  // One typed character; taken by nothing here.
   virtual bool on_char(const std::u16string& text);
+
+  // --- Dumps ---
+
+  // One line about this element: depth tabs, then "{id} position=X Y
+  // size=W H design_size=W H rs.size=W H" and a line feed.
+  std::u16string dump_line(int32_t depth) const;
+  // The lines of the whole subtree, children one level deeper, as text.
+  std::u16string dump_text(int32_t depth = 0) const;
 
   // --- Visibility, enabling, lookup ---
 
@@ -199,10 +199,10 @@ class Element {
   Point position() const { return {m_x, m_y}; }
   Point size() const { return {m_w, m_h}; }
 
-  int32_t anchor_x() const { return m_anchor_x; }
-  int32_t anchor_y() const { return m_anchor_y; }
-  void set_anchor_x(int32_t mode) { m_anchor_x = mode; }
-  void set_anchor_y(int32_t mode) { m_anchor_y = mode; }
+  Anchor anchor_x() const { return m_anchor_x; }
+  Anchor anchor_y() const { return m_anchor_y; }
+  void set_anchor_x(Anchor mode) { m_anchor_x = mode; }
+  void set_anchor_y(Anchor mode) { m_anchor_y = mode; }
   Point border_min() const { return m_border_min; }
   Point border_max() const { return m_border_max; }
   Point design_size() const { return m_design_size; }
@@ -248,8 +248,8 @@ class Element {
   std::u16string m_id;
   Element* m_parent = nullptr;
   ElementObserver* m_observer = nullptr;
-  int32_t m_anchor_x = 1;
-  int32_t m_anchor_y = 1;
+  Anchor m_anchor_x = Anchor::BothSide;
+  Anchor m_anchor_y = Anchor::BothSide;
   Point m_border_min;
   Point m_design_size;
   MeasurePair m_cached_measure_x{-1, 0};

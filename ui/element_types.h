@@ -1,8 +1,8 @@
 #pragma once
 // The element classes skins can name, in the order the Application
-// registers them (and unregisters them, in reverse). Types whose classes
-// are not built yet are simply absent; each new class adds its line to the
-// table in element_types.cpp at its place in the order.
+// registers them (and unregisters them, in reverse). The names and their
+// order are the vocabulary's (ElementKind, kElementTypeNames in
+// skin/vocabulary.h); element_types.cpp gives each kind its class.
 
 #include <span>
 #include <string_view>

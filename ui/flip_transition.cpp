@@ -23,7 +23,7 @@ FlipTransition::Face FlipTransition::face_for(Point picture, Point area) {
   return face;
 }
 
-void FlipTransition::start(RenderSurface* from, int32_t direction, RenderSurface* to) {
+void FlipTransition::start(RenderSurface* from, Direction direction, RenderSurface* to) {
   VisibilityTransition::start(from, direction, to);
   m_area = m_to.size();
   if (m_area.y > 0) {

@@ -21,7 +21,7 @@ class FlipTransition final : public VisibilityTransition {
   FlipTransition();
 
   std::unique_ptr<VisibilityTransition> clone() const override;
-  void start(RenderSurface* from, int32_t direction, RenderSurface* to) override;
+  void start(RenderSurface* from, Direction direction, RenderSurface* to) override;
   void draw(RenderSurface& target, Point offset) override;
 
   // One edge of the projected card: a horizontal segment at screen row y

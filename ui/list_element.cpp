@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/keys.h"
 #include "gfx/alpha_op.h"
@@ -15,12 +16,6 @@
 namespace teldora {
 
 namespace {
-
-// Moves value towards target by step, stopping at the target.
-double move_towards(double value, double target, double step) {
-  if (value < target) return std::min(value + step, target);
-  return std::max(value - step, target);
-}
 
 // The whole pixels an item takes on screen.
 int32_t band(const ListItem& item) { return static_cast<int32_t>(item.shown_height()); }
@@ -44,14 +39,14 @@ void ListElement::load(const LoadedSkin& skin, SkinNode node) {
   m_grow = skin.get_int(node, u"grow", 0) != 0;
   set_highlight(skin.get_picture(node, u"highlight", PictureRef()),
                 skin.get_int(node, u"highlight_alpha", -1));
-  if (m_items.empty()) m_offset = m_scroll_border_min;
+  if (m_items.empty()) m_motion.set_offset(m_scroll_border_min);
   m_refill_pending = true;
 }
 
 void ListElement::set_scroll_borders(int32_t border_min, int32_t border_max) {
   m_scroll_border_min = border_min;
   m_scroll_border_max = border_max;
-  if (m_items.empty()) m_offset = border_min;
+  if (m_items.empty()) m_motion.set_offset(border_min);
   m_refill_pending = true;
 }
 
@@ -86,8 +81,7 @@ void ListElement::set_count(int32_t n) {
   m_window_height = 0;
   m_target_height = 0;
   m_animating_count = 0;
-  m_offset = m_scroll_border_min;
-  m_velocity = 0.0;
+  m_motion.rest_at(m_scroll_border_min);
   m_refill_pending = true;
   if (m_grow) {
     invalidate_measures_up();
@@ -103,7 +97,7 @@ void ListElement::scroll_to(int32_t index) {
   m_first_index = index - 1;
   m_end_index = index;
   m_key_index = -1;
-  m_offset = m_scroll_border_min;
+  m_motion.set_offset(m_scroll_border_min);
 }
 
 void ListElement::item_inserted(int32_t index) {
@@ -166,7 +160,7 @@ void ListElement::refresh_all() {
 
 std::optional<Point> ListElement::item_position(int32_t index) const {
   if (index < 0) return std::nullopt;
-  int32_t top = y() + floor_offset(m_offset);
+  int32_t top = y() + floor_offset(m_motion.offset());
   for (const auto& item : m_items) {
     if (item->m_index == index) return Point{x(), top};
     top += band(*item);
@@ -175,7 +169,7 @@ std::optional<Point> ListElement::item_position(int32_t index) const {
 }
 
 std::pair<ListItem*, Point> ListElement::item_at(Point point) const {
-  int32_t top = y() + floor_offset(m_offset);
+  int32_t top = y() + floor_offset(m_motion.offset());
   for (const auto& item : m_items) {
     const int32_t height = band(*item);
     if (point.y >= top && point.y < top + height) {
@@ -190,7 +184,7 @@ std::pair<ListItem*, Point> ListElement::item_at(Point point) const {
 std::pair<int32_t, int32_t> ListElement::visible_range() const {
   int32_t first = -1;
   int32_t last = -1;
-  int32_t top = floor_offset(m_offset);
+  int32_t top = floor_offset(m_motion.offset());
   const int32_t low = m_scroll_border_min;
   const int32_t high = h() - m_scroll_border_max;
   for (const auto& item : m_items) {
@@ -284,7 +278,7 @@ void ListElement::refill() {
   const int32_t view = viewport_height();
 
   // 1. Room above the window: load the items before it.
-  while (m_first_index != -1 && m_offset > 0) {
+  while (m_first_index != -1 && m_motion.offset() > 0) {
     std::unique_ptr<ListItem> item = make_item(m_first_index);
     if (!item) {
       item_removed(m_first_index);
@@ -294,17 +288,17 @@ void ListElement::refill() {
     m_items.push_front(std::move(item));
     bind_item(added, m_first_index, true);
     added.m_shown_height = added.h();
-    m_offset -= added.h();
+    m_motion.shift(-added.h());
     m_window_height += added.h();
     m_target_height += added.h();
     --m_first_index;
   }
 
   // 2. Items wholly above the top leave.
-  while (!m_items.empty() && band(*m_items.front()) < -m_offset) {
+  while (!m_items.empty() && band(*m_items.front()) < -m_motion.offset()) {
     ListItem& first = *m_items.front();
     const int32_t height = band(first);
-    m_offset += height;
+    m_motion.shift(height);
     m_window_height -= height;
     m_target_height -= first.m_index == -1 ? height : first.h();
     if (first.m_index != -1) m_first_index = first.m_index;
@@ -312,7 +306,7 @@ void ListElement::refill() {
   }
 
   // 3. Room below the window: load the items after it.
-  while (m_end_index < m_item_count && m_window_height + m_offset < view) {
+  while (m_end_index < m_item_count && m_window_height + m_motion.offset() < view) {
     std::unique_ptr<ListItem> item = make_item(m_end_index);
     if (!item) {
       --m_item_count;
@@ -328,7 +322,8 @@ void ListElement::refill() {
   }
 
   // 4. Items wholly below the bottom leave.
-  while (!m_items.empty() && m_window_height + m_offset - band(*m_items.back()) > view) {
+  while (!m_items.empty() &&
+         m_window_height + m_motion.offset() - band(*m_items.back()) > view) {
     ListItem& last = *m_items.back();
     const int32_t height = band(last);
     m_window_height -= height;
@@ -342,15 +337,15 @@ void ListElement::refill() {
   if (!m_refill_pending) return;
   m_refill_pending = false;
   const double bottom = view - m_scroll_border_max;
-  const double gap = bottom - (m_window_height + m_offset);
-  if (gap > 0) m_offset = std::min(m_offset + gap, double(m_scroll_border_min));
-  while (m_first_index != -1 && m_window_height + m_offset < bottom) {
+  const double gap = bottom - (m_window_height + m_motion.offset());
+  if (gap > 0) m_motion.set_offset(std::min(m_motion.offset() + gap, double(m_scroll_border_min)));
+  while (m_first_index != -1 && m_window_height + m_motion.offset() < bottom) {
     std::unique_ptr<ListItem> item = make_item(m_first_index);
     if (!item) {
       item_removed(m_first_index);
       continue;
     }
-    const double room = bottom - m_window_height - m_offset;
+    const double room = bottom - m_window_height - m_motion.offset();
     ListItem& added = *item;
     m_items.push_front(std::move(item));
     bind_item(added, m_first_index, true);
@@ -360,7 +355,7 @@ void ListElement::refill() {
     --m_first_index;
     // The items below move down by the new one; only when it is taller
     // than the room left does the window move up, to end at the border.
-    if (added.h() > room) m_offset += room - added.h();
+    if (added.h() > room) m_motion.shift(room - added.h());
   }
 }
 
@@ -379,7 +374,7 @@ void ListElement::layout_children_y() {
   Element::layout_children_y();
   m_refill_pending = true;
   // Shrinking while the end is in view keeps the end in view.
-  if (h() < m_last_height && m_end_index == m_item_count) m_offset -= m_last_height - h();
+  if (h() < m_last_height && m_end_index == m_item_count) m_motion.shift(-(m_last_height - h()));
   m_last_height = h();
 }
 
@@ -392,16 +387,19 @@ void ListElement::measure_y(MeasurePair& pair) {
   pair.minimum = std::max(pair.minimum, m_scroll_border_min + m_scroll_border_max);
 }
 
+ScrollEnds ListElement::ends(int32_t content) const {
+  ScrollEnds ends;
+  ends.height = h();
+  ends.border_min = m_scroll_border_min;
+  ends.border_max = m_scroll_border_max;
+  ends.content = content;
+  ends.at_start = m_first_index == -1;
+  ends.at_end = m_end_index == m_item_count;
+  return ends;
+}
+
 void ListElement::pin_ends() {
-  if (m_end_index == m_item_count &&
-      (h() - m_scroll_border_max - m_window_height) - m_offset > 0) {
-    m_velocity = 0.0;
-    m_offset = h() - m_scroll_border_max - m_window_height;
-  }
-  if (m_first_index == -1 && m_offset - m_scroll_border_min > 0) {
-    m_velocity = 0.0;
-    m_offset = m_scroll_border_min;
-  }
+  if (m_grow) m_motion.pin_ends(ends(m_window_height));
 }
 
 // --- Visibility ---
@@ -428,7 +426,7 @@ bool ListElement::on_pen(const PenEvent& event) {
     m_tracker.press(event);
     cancel_item_press();
     // A press on a moving list only stops it.
-    if (m_velocity == 0.0) {
+    if (m_motion.velocity() == 0.0) {
       auto [item, point] = item_at({event.x, event.y});
       if (item) {
         m_pressed_item = item;
@@ -444,7 +442,7 @@ bool ListElement::on_pen(const PenEvent& event) {
 
   m_tracker.release(event);
   if (ListItem* pressed = m_pressed_item) {
-    m_velocity = 0.0;
+    m_motion.stop();
     auto [under, point] = item_at({event.x, event.y});
     if (under != pressed) cancel_item_press();
     if (m_pressed_item) {
@@ -463,14 +461,7 @@ bool ListElement::on_pen(const PenEvent& event) {
       }
     }
   } else {
-    const bool over_start = m_first_index == -1 && m_offset - m_scroll_border_min > 0;
-    const bool over_end = m_end_index == m_item_count &&
-                          (h() - m_window_height - m_scroll_border_max) - m_offset > 0;
-    if (over_start || over_end) {
-      m_velocity = 0.0;  // the spring takes over
-    } else {
-      m_velocity = std::clamp(-m_tracker.vy(), -kMaxFling, kMaxFling);
-    }
+    m_motion.release(-m_tracker.vy(), ends(m_window_height));
   }
   m_key_index = -1;
   mark_dirty_up();
@@ -481,19 +472,8 @@ void ListElement::on_pen_move(const PenMoveEvent& event) {
   m_tracker.move(event.x, event.y, event.stamp);
   m_last_pen = {event.x, event.y};
   if (!m_tracker.pen_down() || h() == 0) return;
-  const int32_t dy = m_tracker.last_displacement().y;
-  // The rubber band: past an end, the content follows less and less, not
-  // at all at half the height.
-  const double over_top = m_offset - m_scroll_border_min;
-  const double over_bottom = (h() - m_window_height - m_scroll_border_max) - m_offset;
-  double factor = 1.0;
-  if (dy > 0 && m_first_index == -1 && over_top > 0) {
-    factor = std::max(0.0, 1.0 - 2.0 * over_top / h());
-  } else if (dy < 0 && m_end_index == m_item_count && over_bottom > 0) {
-    factor = std::max(0.0, 1.0 - 2.0 * over_bottom / h());
-  }
-  m_offset += dy * factor;
-  if (m_grow) pin_ends();
+  m_motion.drag(m_tracker.last_displacement().y, ends(m_window_height));
+  pin_ends();
   m_item_event.stamp = event.stamp;
   if (m_pressed_item && m_tracker.left_dead_zone()) cancel_item_press();
   m_key_index = -1;
@@ -538,15 +518,30 @@ void ListElement::fill_gap(const Gap& gap, int32_t anchor, int32_t count) {
 
 void ListElement::tick(double seconds) {
   Element::tick(seconds);
-  const double t = seconds;
-  const double old_offset = m_offset;
+  const double old_offset = m_motion.offset();
   const int32_t old_window_height = m_window_height;
-  const int32_t anchor = m_pressed_item ? m_pressed_item->m_index
-                         : m_selected_index != -1 ? m_selected_index
-                                                  : m_first_index + 1;
-  bool heights_moved = false;
+  const int32_t anchor = anchor_index();
+  const bool heights_moved = animate_heights(seconds, anchor);
+  fill_gaps(anchor);
+  move_content(seconds);
+  // The content moved away under a held item.
+  if (m_tracker.pen_down() && m_pressed_item && item_at(m_last_pen).first != m_pressed_item)
+    cancel_item_press();
+  // A growing list's natural height follows its items.
+  if (m_grow && m_window_height != old_window_height) invalidate_measures_up();
+  if (shown()) mark_dirty_if_changed(m_motion.offset() != old_offset || heights_moved);
+}
 
-  // 2. Inserted items grow, removed ones shrink, keeping the anchor still.
+int32_t ListElement::anchor_index() const {
+  if (m_pressed_item) return m_pressed_item->m_index;
+  if (m_selected_index != -1) return m_selected_index;
+  return m_first_index + 1;
+}
+
+bool ListElement::animate_heights(double t, int32_t anchor) {
+  // Inserted items grow, removed ones shrink, keeping the anchor still;
+  // both window sums are counted again on the way.
+  bool moved = false;
   m_window_height = 0;
   m_target_height = 0;
   int32_t previous = m_first_index;
@@ -557,16 +552,9 @@ void ListElement::tick(double seconds) {
       const double before = item.m_shown_height;
       item.m_shown_height = move_towards(before, 0.0, kGrowSpeed * t);
       const double shrink = before - item.m_shown_height;
-      if (shrink != 0.0) heights_moved = true;
-      if (previous < anchor) {
-        // What lies below stays put; at the very start the list only
-        // closes up to its top.
-        if (m_first_index == -1 && m_offset <= 0) {
-          m_offset += std::min(shrink, -m_offset);
-        } else {
-          m_offset += shrink;
-        }
-      }
+      if (shrink != 0.0) moved = true;
+      // What lies below stays put.
+      if (previous < anchor) m_motion.close_up(shrink, m_first_index == -1);
       if (item.m_shown_height <= 0.0) {
         drop_item(i);
         continue;
@@ -581,29 +569,32 @@ void ListElement::tick(double seconds) {
     const double before = item.m_shown_height;
     item.m_shown_height = move_towards(before, target, kGrowSpeed * t);
     const double growth = item.m_shown_height - before;
-    if (growth != 0.0) heights_moved = true;
+    if (growth != 0.0) moved = true;
     set_animating(item, item.m_shown_height != target);
     m_window_height += band(item);
     m_target_height += item.h();
     if (item.m_index < anchor) {
-      m_offset -= growth;
+      m_motion.shift(-growth);
     } else if (item.m_index == anchor) {
-      m_offset -= growth / 2;
+      m_motion.shift(-growth / 2);
     }
     previous = item.m_index;
     ++i;
   }
+  return moved;
+}
 
-  // 3. Gaps left by insertions are filled, nearest the anchor first.
+void ListElement::fill_gaps(int32_t anchor) {
+  // Gaps left by insertions are filled, nearest the anchor first.
   std::vector<Gap> below;
   std::vector<Gap> above;
   auto remember = [&](const Gap& gap) { (gap.from >= anchor ? below : above).push_back(gap); };
-  previous = m_first_index;
+  int32_t previous = m_first_index;
   bool top = true;
   for (const auto& item : m_items) {
     if (item->m_index == -1) continue;
     if (item->m_index > previous + 1) {
-      if (top && m_offset <= 0) {
+      if (top && m_motion.offset() <= 0) {
         m_first_index = item->m_index - 1;  // the new items lie above the screen
       } else {
         remember(Gap{previous, item->m_index, item.get()});
@@ -613,7 +604,7 @@ void ListElement::tick(double seconds) {
     previous = item->m_index;
   }
   if (m_end_index > previous + 1) {
-    if (m_window_height + m_offset < h()) {
+    if (m_window_height + m_motion.offset() < h()) {
       remember(Gap{previous, m_end_index, nullptr});
     } else {
       m_end_index = previous + 1;
@@ -628,51 +619,22 @@ void ListElement::tick(double seconds) {
       if (m_item_count != count_before) break;  // an item vanished: indices moved
     }
   }
+}
 
-  // 4. Motion, then the window follows.
-  m_offset += m_velocity * t;
-  if (m_grow) pin_ends();
+void ListElement::move_content(double t) {
+  // The content moves, then the window follows it.
+  m_motion.advance(t);
+  pin_ends();
   refill();
-  if (m_items.empty()) {
-    m_offset = m_scroll_border_min;
-    m_velocity = 0.0;
-  }
-  if (m_grow) pin_ends();
+  if (m_items.empty()) m_motion.rest_at(m_scroll_border_min);
+  pin_ends();
+  const ScrollEnds now = ends(m_target_height);
+  m_motion.slow_down(t, m_tracker.pen_down() && !m_pressed_item, now);
+  if (!m_tracker.pen_down() && !m_items.empty()) m_motion.spring_back(t, now);
+}
 
-  // 5. Friction, five times as strong while the pen holds the content.
-  double friction = std::abs(m_velocity) * 2 + 9;
-  if (m_tracker.pen_down() && !m_pressed_item) friction *= 5;
-  m_velocity = move_towards(m_velocity, 0.0, friction * t);
-
-  // 6. Past an end, the overscroll brakes the motion.
-  const double over_bottom = (h() - m_scroll_border_max - m_target_height) - m_offset;
-  const double over_top = m_offset - m_scroll_border_min;
-  if (m_velocity < 0 && m_end_index == m_item_count && over_bottom > 0) {
-    m_velocity = move_towards(m_velocity, 0.0, (over_bottom + 1) * 50 * t);
-  } else if (m_velocity > 0 && m_first_index == -1 && over_top > 0) {
-    m_velocity = move_towards(m_velocity, 0.0, (over_top + 1) * 50 * t);
-  }
-
-  // 7. At rest past an end, the spring brings it back.
-  if (!m_tracker.pen_down() && m_velocity == 0.0 && !m_items.empty()) {
-    if (m_first_index == -1 && over_top >= 0) {
-      m_offset = move_towards(m_offset, m_scroll_border_min, kSpringSpeed * t);
-    } else if (m_end_index == m_item_count && over_bottom >= 0) {
-      m_offset = move_towards(m_offset, h() - m_scroll_border_max - m_target_height,
-                              kSpringSpeed * t);
-    }
-  }
-
-  // 8. The content moved away under a held item.
-  if (m_tracker.pen_down() && m_pressed_item && item_at(m_last_pen).first != m_pressed_item)
-    cancel_item_press();
-
-  // 9. A growing list's natural height follows its items.
-  if (m_grow && m_window_height != old_window_height) invalidate_measures_up();
-
-  // 10.
-  if (!shown()) return;
-  bool changed = m_offset != old_offset || heights_moved;
+void ListElement::mark_dirty_if_changed(bool moved) {
+  bool changed = moved;
   for (const auto& item : m_items) {
     if (changed) break;
     changed = item->dirty() || item->layout_pending();
@@ -703,7 +665,7 @@ bool ListElement::on_key(const KeyEvent& event) {
           passed += band(*item);
           if (!item->focusable()) continue;
           m_key_index = i;
-          if (i <= first) m_offset += std::max(1, passed);
+          if (i <= first) m_motion.shift(std::max(1, passed));
           break;
         }
       }
@@ -728,7 +690,7 @@ bool ListElement::on_key(const KeyEvent& event) {
           passed += band(*item);
           if (!item->focusable()) continue;
           m_key_index = i;
-          if (i >= last) m_offset -= std::max(1, passed);
+          if (i >= last) m_motion.shift(-std::max(1, passed));
           break;
         }
       }
@@ -748,7 +710,7 @@ bool ListElement::on_key(const KeyEvent& event) {
 
 void ListElement::draw(RenderSurface& target, Point at) {
   refill();
-  const int32_t top = floor_offset(m_offset);
+  const int32_t top = floor_offset(m_motion.offset());
   // The list's own children show only where there are no items.
   if (top > 0) {
     const ClipScope clip(target, at, {w(), top});

@@ -7,7 +7,7 @@
 //
 // The pen drags the content, with a rubber band past the ends; a release
 // flings it (at most 1000 px/s), friction slows it, overscroll brakes it
-// and a spring brings the ends back. Up and Down move a key highlight,
+// and a spring brings the ends back (ListMotion). Up and Down move a key highlight,
 // Enter clicks it. Inserted items grow in and removed ones shrink away at
 // 200 px/s (at most four at a time), keeping the anchor item (the pressed
 // item, else the selected one, else the first loaded) in place.
@@ -32,6 +32,7 @@
 #include "gfx/span_op.h"
 #include "ui/element.h"
 #include "ui/list_item.h"
+#include "ui/list_motion.h"
 #include "ui/velocity_tracker.h"
 
 namespace teldora {
@@ -40,9 +41,7 @@ class ListAdapter;
 
 class ListElement : public Element {
  public:
-  static constexpr double kGrowSpeed = 200.0;    // px/s for inserted and removed items
-  static constexpr double kSpringSpeed = 400.0;  // px/s back to an end
-  static constexpr double kMaxFling = 1000.0;    // px/s
+  static constexpr double kGrowSpeed = 200.0;  // px/s for inserted and removed items
   static constexpr int32_t kMaxAnimating = 4;
 
   ListElement();
@@ -101,8 +100,8 @@ class ListElement : public Element {
   int32_t end_index() const { return m_end_index; }
   int32_t key_index() const { return m_key_index; }
   int32_t selected_index() const { return m_selected_index; }
-  double offset() const { return m_offset; }
-  double velocity() const { return m_velocity; }
+  double offset() const { return m_motion.offset(); }
+  double velocity() const { return m_motion.velocity(); }
   int32_t window_height() const { return m_window_height; }
   int32_t target_height() const { return m_target_height; }
   int32_t animating_count() const { return m_animating_count; }
@@ -121,8 +120,8 @@ class ListElement : public Element {
   void set_highlight(const PictureRef& picture, int32_t alpha);
   // Moves or flings the content as a drag would (screens restoring where
   // the user was); the window follows at the next draw or tick.
-  void set_offset(double offset) { m_offset = offset; }
-  void set_velocity(double velocity) { m_velocity = velocity; }
+  void set_offset(double offset) { m_motion.set_offset(offset); }
+  void set_velocity(double velocity) { m_motion.set_velocity(velocity); }
 
  private:
   struct Gap {
@@ -143,8 +142,27 @@ class ListElement : public Element {
   void set_animating(ListItem& item, bool animating);
   // Removes the item at position pos of the window.
   void drop_item(size_t pos);
+  // The list's ends for the motion, with content as the loaded height.
+  ScrollEnds ends(int32_t content) const;
+  // A growing list never stretches past its ends.
   void pin_ends();
+
+  // The steps of a tick.
+  // The item that stays in place while heights change: the pressed item,
+  // else the selected one, else the first loaded.
+  int32_t anchor_index() const;
+  // Moves every item's shown height towards its laid-out height (removed
+  // items towards 0) by kGrowSpeed, deletes the items that have shrunk
+  // away, and keeps the anchor in place. True when a height moved.
+  bool animate_heights(double seconds, int32_t anchor);
+  // Loads items into the gaps insertions left, nearest the anchor first,
+  // while at most kMaxAnimating items grow.
+  void fill_gaps(int32_t anchor);
   void fill_gap(const Gap& gap, int32_t anchor, int32_t count);
+  // Moves the content by its motion, refills the window, then slows the
+  // motion and springs stretched ends back.
+  void move_content(double seconds);
+  void mark_dirty_if_changed(bool moved);
   bool is_empty_highlight() const;
 
   int32_t m_scroll_border_min = 0;
@@ -165,8 +183,7 @@ class ListElement : public Element {
   int32_t m_item_count = 0;
   int32_t m_animating_count = 0;
   int32_t m_last_height = 0;
-  double m_offset = 0.0;
-  double m_velocity = 0.0;
+  ListMotion m_motion;
   VelocityTracker m_tracker;
   PenEvent m_item_event;
   Point m_last_pen;

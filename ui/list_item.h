@@ -28,7 +28,7 @@ class ListItem : public Element {
   ListItem();
   ~ListItem() override;
 
-  // 23. Reads the data of index() into the item. Nothing by default.
+  // Reads the data of index() into the item. Nothing by default.
   virtual void bind(ListElement& list, const ListBindInfo& info);
 
   // The position in the adapter's sequence; -1 while unbound and after the

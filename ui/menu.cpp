@@ -65,14 +65,14 @@ void Menu::reload_skin(LoadedSkin&) {
   }
 }
 
-void Menu::open(const std::u16string& name, const std::u16string& caption, bool first) {
+void Menu::open(const std::u16string& name, const std::u16string& caption, MenuOpen how) {
   std::u16string shown_caption = caption.empty() ? translated(name) : caption;
   std::vector<MenuEntry> entries;
   if (m_provider) m_provider->get_menu(m_context, name, shown_caption, entries);
   std::vector<MenuEntry> old = std::move(m_entries);
   m_entries = std::move(entries);
 
-  bool unchanged = !first && old.size() == m_entries.size();
+  bool unchanged = how == MenuOpen::InPlace && old.size() == m_entries.size();
   for (size_t i = 0; unchanged && i < old.size(); ++i) unchanged = old[i].name == m_entries[i].name;
 
   if (m_caption_text) m_caption_text->set_own_text(shown_caption);
@@ -88,7 +88,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     return;
   }
   if (services) {
-    if (first) {
+    if (how == MenuOpen::Push) {
       services->push(m_root.get(), true, true);
     } else {
       services->lay_out(*m_root);
@@ -105,7 +105,7 @@ void Menu::on_item_click(ListElement&, const ListItemClick& click) {
   if (click.index < 0 || click.index >= int32_t(m_entries.size())) return;
   // A copy: opening replaces the entries.
   const MenuEntry entry = m_entries[size_t(click.index)];
-  if (entry.enabled) open(entry.name, entry.caption, false);
+  if (entry.enabled) open(entry.name, entry.caption, MenuOpen::InPlace);
 }
 
 std::unique_ptr<ListItem> Menu::create_item(ListElement&, int32_t index) {

@@ -38,6 +38,10 @@ class MenuRoot;
 class LoadedSkin;
 class TextElement;
 
+// How open shows a menu: Push puts it on the application's stack (it is
+// being opened); InPlace replaces the entries of a menu already on screen.
+enum class MenuOpen { Push, InPlace };
+
 class Menu : public SkinListener, public ListAdapter {
  public:
   Menu(LoadedSkin& skin, intptr_t context, MenuProvider* provider,
@@ -46,9 +50,8 @@ class Menu : public SkinListener, public ListAdapter {
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
 
-  // Fetches and shows the entries of name. first: the menu is being
-  // opened (it is pushed); false: it is on screen already.
-  void open(const std::u16string& name, const std::u16string& caption, bool first);
+  // Fetches and shows the entries of name.
+  void open(const std::u16string& name, const std::u16string& caption, MenuOpen how);
   // Pops the menu (animated) when it is on the stack.
   void close();
 

@@ -52,7 +52,7 @@ void MenuItem::on_click(Element& button, const ButtonClick&) {
   // Copies: opening rebuilds the list, and this item with it.
   const std::u16string id = pressed->id();
   const std::u16string caption = pressed->caption();
-  m_menu.open(id, caption, false);
+  m_menu.open(id, caption, MenuOpen::InPlace);
 }
 
 }  // namespace teldora

@@ -36,7 +36,7 @@ void ProgressElement::layout_children_x() {
         anchor_pos(child->anchor_x(), child->border_min().x, size, child->border_max().x, w());
     child->set_horizontal(x() + offset, size);
   }
-  if (m_line) place_line(true);
+  if (m_line) place_line(Axis::X);
 }
 
 void ProgressElement::layout_children_y() {
@@ -49,12 +49,13 @@ void ProgressElement::layout_children_y() {
         anchor_pos(child->anchor_y(), child->border_min().y, size, child->border_max().y, h());
     child->set_vertical(y() + offset, size);
   }
-  if (m_line) place_line(false);
+  if (m_line) place_line(Axis::Y);
 }
 
-void ProgressElement::place_line(bool x_axis) {
+void ProgressElement::place_line(Axis axis) {
+  const bool x_axis = axis == Axis::X;
   Element& line = *m_line;
-  const int32_t mode = x_axis ? line.anchor_x() : line.anchor_y();
+  const Anchor mode = x_axis ? line.anchor_x() : line.anchor_y();
   const int32_t bmin = x_axis ? line.border_min().x : line.border_min().y;
   const int32_t bmax = x_axis ? line.border_max().x : line.border_max().y;
   const int32_t full = x_axis ? w() : h();

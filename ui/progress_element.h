@@ -5,6 +5,7 @@
 // bar whatever the fraction. Every other child is placed as in a plain
 // element; a bar without "#line" places nothing specially.
 
+#include "ui/anchor.h"
 #include "ui/element.h"
 
 namespace teldora {
@@ -25,7 +26,7 @@ class ProgressElement : public Element {
   Element* line() const { return m_line; }
 
  private:
-  void place_line(bool x_axis);
+  void place_line(Axis axis);
 
   double m_fraction = 0.0;
   Element* m_line = nullptr;

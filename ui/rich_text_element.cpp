@@ -48,8 +48,8 @@ void RichTextElement::load(const LoadedSkin& skin, SkinNode node) {
   m_wrap = skin.get_int(node, u"wrap", 0) != 0;
   m_font = skin.get_font(node, u"font", empty_font());
   m_color = skin.get_color(node, u"color", Rgba{0, 0, 0, 255});
-  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlignCenter);
-  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlignCenter);
+  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlign::Center);
+  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlign::Center);
   const std::u16string& text = skin.get_string(node, u"text", empty);
   if (!text.empty()) add_text(skin.language().value(text), m_font, m_color);
 }
@@ -109,7 +109,7 @@ void RichTextElement::flow_text_run(TextRun& run, size_t& count) {
     const size_t end = std::min<size_t>(start + std::max(pieces[k].length, 0), text.size());
     // Words: with justify each keeps its trailing break character.
     std::vector<std::pair<size_t, size_t>> words;
-    if (m_halign == 3) {
+    if (m_halign == HAlign::Justify) {
       size_t word_start = start;
       for (size_t i = start; i < end; ++i) {
         if (is_break(text[i])) {
@@ -184,9 +184,9 @@ void RichTextElement::layout_children_x() {
     const int32_t L = line.width;
     const size_t n = line.end - line.first;
     int32_t start = 0;
-    if (m_halign == 2) start = W - L;
-    if (m_halign == 1) start = (W - L) / 2;
-    const bool spread = m_halign == 3 && l + 1 < m_lines.size() && n > 1;
+    if (m_halign == HAlign::Right) start = W - L;
+    if (m_halign == HAlign::Center) start = (W - L) / 2;
+    const bool spread = m_halign == HAlign::Justify && l + 1 < m_lines.size() && n > 1;
     int32_t running = 0;
     for (size_t i = 0; i < n && line.first + i < child_count(); ++i) {
       Element* c = child(line.first + i);
@@ -204,8 +204,8 @@ void RichTextElement::layout_children_y() {
   int32_t total = 0;
   for (const FlowLine& line : m_lines) total += line.height;
   int32_t t = 0;
-  if (m_valign == 1) t = std::max(0, (H - total) / 2);
-  if (m_valign == 2) t = std::max(0, H - total);
+  if (m_valign == VAlign::Center) t = std::max(0, (H - total) / 2);
+  if (m_valign == VAlign::Bottom) t = std::max(0, H - total);
   for (const FlowLine& line : m_lines) {
     for (size_t i = line.first; i < line.end && i < child_count(); ++i) {
       Element* c = child(i);
@@ -216,9 +216,9 @@ void RichTextElement::layout_children_y() {
       const int32_t f = line.height - c->border_min().y - c->border_max().y;
       const int32_t natural = c->natural_y().natural;
       int32_t offset = 0;
-      if (c->anchor_y() == 4) offset = (f - natural) / 2;  // CENTER
-      if (c->anchor_y() == 2) offset = f - natural;        // MAX_SIDE
-      const int32_t height = c->anchor_y() == 1 ? f : natural;  // BOTH_SIDE fills the line
+      if (c->anchor_y() == Anchor::Center) offset = (f - natural) / 2;
+      if (c->anchor_y() == Anchor::MaxSide) offset = f - natural;
+      const int32_t height = c->anchor_y() == Anchor::BothSide ? f : natural;  // fills the line
       c->set_vertical(y() + c->border_min().y + t + offset, height);
     }
     t += line.height;
@@ -269,12 +269,12 @@ void RichTextElement::set_wrap(bool wrap) {
   invalidate_measures_up();
 }
 
-void RichTextElement::set_halign(int32_t halign) {
+void RichTextElement::set_halign(HAlign halign) {
   m_halign = halign;
   invalidate_measures_up();
 }
 
-void RichTextElement::set_valign(int32_t valign) {
+void RichTextElement::set_valign(VAlign valign) {
   m_valign = valign;
   invalidate_measures_up();
 }

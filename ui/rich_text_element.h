@@ -73,16 +73,16 @@ class RichTextElement : public Element {
   const std::vector<FlowLine>& lines() const { return m_lines; }
   bool grow() const { return m_grow; }
   bool wrap() const { return m_wrap; }
-  int32_t halign() const { return m_halign; }
-  int32_t valign() const { return m_valign; }
+  HAlign halign() const { return m_halign; }
+  VAlign valign() const { return m_valign; }
   const FontRef& font() const { return m_font; }
   Rgba color() const { return m_color; }
 
   // For elements made in code.
   void set_grow(bool grow);
   void set_wrap(bool wrap);
-  void set_halign(int32_t halign);
-  void set_valign(int32_t valign);
+  void set_halign(HAlign halign);
+  void set_valign(VAlign valign);
   void set_font(const FontRef& font) { m_font = font; }
   void set_color(Rgba color) { m_color = color; }
 
@@ -97,8 +97,8 @@ class RichTextElement : public Element {
   bool m_wrap = false;
   FontRef m_font;
   Rgba m_color{0, 0, 0, 255};
-  int32_t m_halign = 1;
-  int32_t m_valign = 1;
+  HAlign m_halign = HAlign::Center;
+  VAlign m_valign = VAlign::Center;
 };
 
 }  // namespace teldora

@@ -6,7 +6,7 @@
 
 namespace teldora {
 
-SlideTransition::SlideTransition(int32_t side) : VisibilityTransition(1.0), m_side(side) {}
+SlideTransition::SlideTransition(Side side) : VisibilityTransition(1.0), m_side(side) {}
 
 std::unique_ptr<VisibilityTransition> SlideTransition::clone() const {
   return std::make_unique<SlideTransition>(m_side);
@@ -20,19 +20,19 @@ void SlideTransition::draw(RenderSurface& target, Point offset) {
   Point to_at;
   Point from_at;
   switch (m_side) {
-    case 0:
+    case Side::Right:
       to_at = {dx, 0};
       from_at = {dx - size.x, 0};
       break;
-    case 1:
+    case Side::Bottom:
       to_at = {0, dy};
       from_at = {0, dy - size.y};
       break;
-    case 2:
+    case Side::Left:
       to_at = {-dx, 0};
       from_at = {-dx + size.x, 0};
       break;
-    default:
+    case Side::Top:
       to_at = {0, -dy};
       from_at = {0, -dy + size.y};
       break;

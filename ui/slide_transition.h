@@ -9,16 +9,18 @@ namespace teldora {
 
 class SlideTransition final : public VisibilityTransition {
  public:
-  // side: 0 right, 1 bottom, 2 left, 3 top.
-  explicit SlideTransition(int32_t side);
+  // The edge the new picture comes in from.
+  enum class Side { Right, Bottom, Left, Top };
+
+  explicit SlideTransition(Side side);
 
   std::unique_ptr<VisibilityTransition> clone() const override;
   void draw(RenderSurface& target, Point offset) override;
 
-  int32_t side() const { return m_side; }
+  Side side() const { return m_side; }
 
  private:
-  int32_t m_side;
+  Side m_side;
 };
 
 }  // namespace teldora

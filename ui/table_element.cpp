@@ -26,14 +26,14 @@ int64_t floor_div(int64_t a, int64_t b) {
 
 }  // namespace
 
-TableElement::TableElement(bool horizontal) : m_horizontal(horizontal) {}
+TableElement::TableElement(Axis axis) : m_axis(axis) {}
 TableElement::~TableElement() = default;
 
 std::unique_ptr<Element> TableElement::make_horizontal() {
-  return std::make_unique<TableElement>(true);
+  return std::make_unique<TableElement>(Axis::X);
 }
 std::unique_ptr<Element> TableElement::make_vertical() {
-  return std::make_unique<TableElement>(false);
+  return std::make_unique<TableElement>(Axis::Y);
 }
 
 void TableElement::sync_ratios() {
@@ -72,38 +72,39 @@ void TableElement::child_visibility_changed() {
 }
 
 void TableElement::measure_x(MeasurePair& pair) {
-  if (m_horizontal) {
-    measure_along(pair, true);
+  if (m_axis == Axis::X) {
+    measure_along(pair);
   } else {
     Element::measure_x(pair);
   }
 }
 
 void TableElement::measure_y(MeasurePair& pair) {
-  if (m_horizontal) {
-    Element::measure_y(pair);
+  if (m_axis == Axis::Y) {
+    measure_along(pair);
   } else {
-    measure_along(pair, false);
+    Element::measure_y(pair);
   }
 }
 
 void TableElement::layout_children_x() {
-  if (m_horizontal) {
-    distribute(true);
+  if (m_axis == Axis::X) {
+    distribute();
   } else {
     Element::layout_children_x();
   }
 }
 
 void TableElement::layout_children_y() {
-  if (m_horizontal) {
-    Element::layout_children_y();
+  if (m_axis == Axis::Y) {
+    distribute();
   } else {
-    distribute(false);
+    Element::layout_children_y();
   }
 }
 
-void TableElement::measure_along(MeasurePair& pair, bool x_axis) {
+void TableElement::measure_along(MeasurePair& pair) {
+  const bool x_axis = m_axis == Axis::X;
   // The design size raises the natural length only, not the minimum.
   pair.natural = std::max(pair.natural, x_axis ? design_size().x : design_size().y);
   int32_t sum_need = 0;
@@ -111,7 +112,7 @@ void TableElement::measure_along(MeasurePair& pair, bool x_axis) {
   for (const auto& child : children()) {
     if (!child->visible()) continue;
     const MeasurePair c = x_axis ? child->natural_x() : child->natural_y();
-    const int32_t mode = x_axis ? child->anchor_x() : child->anchor_y();
+    const Anchor mode = x_axis ? child->anchor_x() : child->anchor_y();
     const int32_t bmin = x_axis ? child->border_min().x : child->border_min().y;
     const int32_t bmax = x_axis ? child->border_max().x : child->border_max().y;
     sum_need += anchor_need(mode, bmin, c.natural, bmax);
@@ -121,7 +122,8 @@ void TableElement::measure_along(MeasurePair& pair, bool x_axis) {
   pair.minimum = std::max(pair.minimum, sum_need - sum_slack);
 }
 
-void TableElement::distribute(bool x_axis) {
+void TableElement::distribute() {
+  const bool x_axis = m_axis == Axis::X;
   sync_ratios();
   const int32_t start = x_axis ? x() : y();
   const int32_t length = x_axis ? w() : h();
@@ -153,7 +155,7 @@ void TableElement::distribute(bool x_axis) {
 
   auto place = [&](const Cell& cell, int32_t cell_start) {
     Element* c = cell.child;
-    const int32_t mode = x_axis ? c->anchor_x() : c->anchor_y();
+    const Anchor mode = x_axis ? c->anchor_x() : c->anchor_y();
     const int32_t bmin = x_axis ? c->border_min().x : c->border_min().y;
     const int32_t bmax = x_axis ? c->border_max().x : c->border_max().y;
     const int32_t cell_length = cell.length + cell.borders;

@@ -20,13 +20,15 @@
 #include <memory>
 #include <vector>
 
+#include "ui/anchor.h"
 #include "ui/element.h"
 
 namespace teldora {
 
 class TableElement : public Element {
  public:
-  explicit TableElement(bool horizontal);
+  // Along X for "htable", along Y for "vtable".
+  explicit TableElement(Axis axis);
   ~TableElement() override;
 
   // For the factory: "htable" and "vtable".
@@ -43,7 +45,7 @@ class TableElement : public Element {
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;
 
-  bool horizontal() const { return m_horizontal; }
+  Axis axis() const { return m_axis; }
   // The weights, parallel to the children.
   const std::vector<int32_t>& ratios() const { return m_ratios; }
   // For tables built in code; invalidates the measures.
@@ -51,10 +53,10 @@ class TableElement : public Element {
 
  private:
   void sync_ratios();
-  void measure_along(MeasurePair& pair, bool x_axis);
-  void distribute(bool x_axis);
+  void measure_along(MeasurePair& pair);
+  void distribute();
 
-  bool m_horizontal;
+  Axis m_axis;
   std::vector<int32_t> m_ratios;
 };
 

@@ -26,8 +26,8 @@ void TextElement::load(const LoadedSkin& skin, SkinNode node) {
   m_wrap = skin.get_int(node, u"wrap", 0) != 0;
   m_ellipsis = skin.get_int(node, u"ellipsis", 0) != 0;
   m_color = skin.get_color(node, u"color", Rgba{0, 0, 0, 255});
-  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlignCenter);
-  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlignCenter);
+  m_halign = parse_halign(skin.get_string(node, u"halign", empty)).value_or(HAlign::Center);
+  m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlign::Center);
   m_measured = {-1, -1};
   m_lines.clear();
 }
@@ -64,20 +64,21 @@ void TextElement::draw(RenderSurface& target, Point offset) {
   const int32_t c = m_measured.y;
   const int32_t total = c * static_cast<int32_t>(m_lines.size());
   int32_t y = offset.y;
-  if (m_valign == 1) y += (H - total) / 2;
-  if (m_valign == 2) y += H - total;
+  if (m_valign == VAlign::Center) y += (H - total) / 2;
+  if (m_valign == VAlign::Bottom) y += H - total;
   const std::u16string_view text = m_text;
   for (const TextLine& line : m_lines) {
     if (y >= offset.y + H) break;
     if (m_wrap && m_ellipsis && offset.y + H < y + c) {
       // What does not fit is told by one ellipsis at the bottom of the box.
-      draw_text(m_font, target, m_color, u"\u2026", offset, {W, H}, m_halign, 2, false);
+      draw_text(m_font, target, m_color, u"\u2026", offset, {W, H}, m_halign, VAlign::Bottom,
+                false);
       break;
     }
     const auto start = static_cast<size_t>(std::clamp<int32_t>(line.start, 0, int32_t(text.size())));
     const auto length = std::min(static_cast<size_t>(std::max(line.length, 0)), text.size() - start);
     draw_text(m_font, target, m_color, text.substr(start, length), {offset.x, y}, {W, c},
-              m_halign, 0, m_ellipsis);
+              m_halign, VAlign::Top, m_ellipsis);
     y += c;
   }
 }
@@ -127,12 +128,12 @@ void TextElement::set_font(const FontRef& font) {
   invalidate_layout();
 }
 
-void TextElement::set_halign(int32_t halign) {
+void TextElement::set_halign(HAlign halign) {
   m_halign = halign;
   mark_dirty_up();
 }
 
-void TextElement::set_valign(int32_t valign) {
+void TextElement::set_valign(VAlign valign) {
   m_valign = valign;
   mark_dirty_up();
 }

@@ -30,27 +30,27 @@ class TextElement : public Element {
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;
 
-  // 23. Nothing for the current text; otherwise the lines are dropped and
+  // Nothing for the current text; otherwise the lines are dropped and
   // measures invalidated up (grow) or the element marked dirty up.
   virtual void set_own_text(const std::u16string& text);
-  // 24. Marks dirty up when the colour changed.
+  // Marks dirty up when the colour changed.
   virtual void set_color(Rgba color);
-  // 25. Like set_own_text, for another font.
+  // Like set_own_text, for another font.
   virtual void set_font(const FontRef& font);
 
   const std::u16string& text() const { return m_text; }
   const FontRef& font() const { return m_font; }
   Rgba color() const { return m_color; }
-  int32_t halign() const { return m_halign; }
-  int32_t valign() const { return m_valign; }
+  HAlign halign() const { return m_halign; }
+  VAlign valign() const { return m_valign; }
   bool grow() const { return m_grow; }
   bool grow_min() const { return m_grow_min; }
   bool wrap() const { return m_wrap; }
   bool ellipsis() const { return m_ellipsis; }
 
   // For elements made in code; each drops the lines.
-  void set_halign(int32_t halign);
-  void set_valign(int32_t valign);
+  void set_halign(HAlign halign);
+  void set_valign(VAlign valign);
   void set_grow(bool grow, bool grow_min = false);
   void set_wrap(bool wrap);
   void set_ellipsis(bool ellipsis);
@@ -68,8 +68,8 @@ class TextElement : public Element {
   Point m_measured{-1, -1};
   FontRef m_font;
   Rgba m_color{0, 0, 0, 255};
-  int32_t m_halign = 1;
-  int32_t m_valign = 1;
+  HAlign m_halign = HAlign::Center;
+  VAlign m_valign = VAlign::Center;
   bool m_grow = false;
   bool m_grow_min = false;
   bool m_wrap = false;

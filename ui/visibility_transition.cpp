@@ -15,27 +15,40 @@ VisibilityTransition::VisibilityTransition(double speed)
 
 VisibilityTransition::~VisibilityTransition() = default;
 
-void VisibilityTransition::start(RenderSurface* from, int32_t direction, RenderSurface* to) {
+void VisibilityTransition::start(RenderSurface* from, Direction direction, RenderSurface* to) {
   m_from.recreate({0, 0});
   m_to.recreate({0, 0});
   if (from) std::swap(m_from, *from);
   if (to) std::swap(m_to, *to);
   m_direction = direction;
-  m_progress = direction > 0 ? 0.0 : 1.0;
+  m_progress = direction == Direction::Show ? 0.0 : 1.0;
 }
 
 void VisibilityTransition::update(double seconds) {
-  m_progress += m_speed * 5.0 * m_direction * seconds;
-  if (m_direction > 0 && m_progress >= 1.0) {
-    m_progress = 1.0;
-    m_direction = 0;
-  } else if (m_direction < 0 && m_progress <= 0.0) {
-    m_progress = 0.0;
-    m_direction = 0;
+  if (m_direction == Direction::Show) {
+    m_progress += m_speed * 5.0 * seconds;
+    if (m_progress >= 1.0) {
+      m_progress = 1.0;
+      m_direction = Direction::Idle;
+    }
+  } else if (m_direction == Direction::Hide) {
+    m_progress -= m_speed * 5.0 * seconds;
+    if (m_progress <= 0.0) {
+      m_progress = 0.0;
+      m_direction = Direction::Idle;
+    }
   }
-  if (m_direction == 0) {
+  if (m_direction == Direction::Idle) {
     m_from.recreate({0, 0});
     m_to.recreate({0, 0});
+  }
+}
+
+void VisibilityTransition::reverse() {
+  if (m_direction == Direction::Show) {
+    m_direction = Direction::Hide;
+  } else if (m_direction == Direction::Hide) {
+    m_direction = Direction::Show;
   }
 }
 
@@ -52,13 +65,13 @@ std::unique_ptr<VisibilityTransition> make_transition(std::u16string_view text) 
     case TransitionKind::Pop:
       return std::make_unique<ZoomTransition>(ZoomTransition::Kind::Pop);
     case TransitionKind::Right:
-      return std::make_unique<SlideTransition>(0);
+      return std::make_unique<SlideTransition>(SlideTransition::Side::Right);
     case TransitionKind::Bottom:
-      return std::make_unique<SlideTransition>(1);
+      return std::make_unique<SlideTransition>(SlideTransition::Side::Bottom);
     case TransitionKind::Left:
-      return std::make_unique<SlideTransition>(2);
+      return std::make_unique<SlideTransition>(SlideTransition::Side::Left);
     case TransitionKind::Top:
-      return std::make_unique<SlideTransition>(3);
+      return std::make_unique<SlideTransition>(SlideTransition::Side::Top);
     case TransitionKind::Flip:
       return std::make_unique<FlipTransition>();
   }

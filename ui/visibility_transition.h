@@ -19,6 +19,10 @@ namespace teldora {
 
 class VisibilityTransition {
  public:
+  // Which way progress runs: Show from 0 to 1, Hide from 1 to 0; Idle when
+  // the transition is not running.
+  enum class Direction { Idle, Show, Hide };
+
   virtual ~VisibilityTransition();
   VisibilityTransition(const VisibilityTransition&) = delete;
   VisibilityTransition& operator=(const VisibilityTransition&) = delete;
@@ -28,9 +32,9 @@ class VisibilityTransition {
   virtual std::unique_ptr<VisibilityTransition> clone() const = 0;
 
   // Frees both pictures, then takes over the contents of from and to
-  // (either may be null; a given surface is left empty). direction is +1
-  // to show (progress from 0) or -1 to hide (progress from 1).
-  virtual void start(RenderSurface* from, int32_t direction, RenderSurface* to);
+  // (either may be null; a given surface is left empty). Show runs
+  // progress from 0, Hide from 1; Idle stops the transition.
+  virtual void start(RenderSurface* from, Direction direction, RenderSurface* to);
 
   // Draws the current frame with the element's top-left corner at offset.
   virtual void draw(RenderSurface& target, Point offset) = 0;
@@ -38,13 +42,13 @@ class VisibilityTransition {
   // Advances by seconds; at the end the transition goes idle and frees its
   // pictures.
   void update(double seconds);
-  bool running() const { return m_direction != 0; }
+  bool running() const { return m_direction != Direction::Idle; }
   // Plays back from the current progress towards the other end.
-  void reverse() { m_direction = -m_direction; }
+  void reverse();
   // How to_surface is put on the target (default: the colour-keyed copy).
   void set_blit_op(std::unique_ptr<SpanOp> op);
 
-  int32_t direction() const { return m_direction; }
+  Direction direction() const { return m_direction; }
   double progress() const { return m_progress; }
   double speed() const { return m_speed; }
   const RenderSurface& from_surface() const { return m_from; }
@@ -54,7 +58,7 @@ class VisibilityTransition {
  protected:
   explicit VisibilityTransition(double speed);
 
-  int32_t m_direction = 0;
+  Direction m_direction = Direction::Idle;
   double m_progress = 0.0;
   double m_speed = 1.0;
   RenderSurface m_from;

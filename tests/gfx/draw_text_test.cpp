@@ -51,13 +51,14 @@ class DrawTextTest : public testing::Test {
 TEST_F(DrawTextTest, AlignsInTheBox) {
   struct Case {
     const char* name;
-    int halign, valign;
+    HAlign halign;
+    VAlign valign;
     std::string want;
   } cases[] = {
-      {"left top", HAlignLeft, VAlignTop, "##.......\n##.......\n##.......\n##.......\n##.......\n##.......\n.........\n.........\n"},
-      {"center center", HAlignCenter, VAlignCenter, "...##....\n...##....\n...##....\n...##....\n...##....\n...##....\n.........\n.........\n"},
-      {"right bottom", HAlignRight, VAlignBottom, ".........\n......##.\n......##.\n......##.\n......##.\n......##.\n......##.\n.........\n"},
-      {"justify is left", HAlignJustify, VAlignTop, "##.......\n##.......\n##.......\n##.......\n##.......\n##.......\n.........\n.........\n"},
+      {"left top", HAlign::Left, VAlign::Top, "##.......\n##.......\n##.......\n##.......\n##.......\n##.......\n.........\n.........\n"},
+      {"center center", HAlign::Center, VAlign::Center, "...##....\n...##....\n...##....\n...##....\n...##....\n...##....\n.........\n.........\n"},
+      {"right bottom", HAlign::Right, VAlign::Bottom, ".........\n......##.\n......##.\n......##.\n......##.\n......##.\n......##.\n.........\n"},
+      {"justify is left", HAlign::Justify, VAlign::Top, "##.......\n##.......\n##.......\n##.......\n##.......\n##.......\n.........\n.........\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,25 +70,25 @@ TEST_F(DrawTextTest, AlignsInTheBox) {
 
 TEST_F(DrawTextTest, EllipsisShortensTextThatDoesNotFit) {
   RenderSurface s = test::surface_of(14, 1, {}, kBackground);
-  draw_text(m_font, s, kWhite, u"ABCDEFG", {0, 0}, {13, 1}, HAlignLeft, VAlignTop, true);
+  draw_text(m_font, s, kWhite, u"ABCDEFG", {0, 0}, {13, 1}, HAlign::Left, VAlign::Top, true);
   EXPECT_EQ(picture(s, 0xFFFF), "##.##.##.##...\n");  // "A..." in 12 of 13 pixels
   RenderSurface plain = test::surface_of(14, 1, {}, kBackground);
-  draw_text(m_font, plain, kWhite, u"ABCDEFG", {0, 0}, {13, 1}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, plain, kWhite, u"ABCDEFG", {0, 0}, {13, 1}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(picture(plain, 0xFFFF), "##.##.##.##.#.\n");  // cut at the box
   RenderSurface fits = test::surface_of(14, 1, {}, kBackground);
-  draw_text(m_font, fits, kWhite, u"ABCD", {0, 0}, {13, 1}, HAlignLeft, VAlignTop, true);
+  draw_text(m_font, fits, kWhite, u"ABCD", {0, 0}, {13, 1}, HAlign::Left, VAlign::Top, true);
   EXPECT_EQ(picture(fits, 0xFFFF), "##.##.##.##...\n");
 }
 
 TEST_F(DrawTextTest, PartlyOutsideTheTargetDrawsTheVisibleParts) {
   // "AB" at x = -2: the A is left of the bitmap, the B lands at 1 and 2.
   RenderSurface s = test::surface_of(4, 2, {}, kBackground);
-  draw_text(m_font, s, kWhite, u"AB", {-2, -5}, {6, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, s, kWhite, u"AB", {-2, -5}, {6, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(picture(s, 0xFFFF), ".##.\n....\n");
   // Wholly outside: nothing.
   RenderSurface t = test::surface_of(4, 2, {}, kBackground);
-  draw_text(m_font, t, kWhite, u"AB", {4, 0}, {6, 7}, HAlignLeft, VAlignTop, false);
-  draw_text(m_font, t, kWhite, u"AB", {-6, 0}, {6, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, t, kWhite, u"AB", {4, 0}, {6, 7}, HAlign::Left, VAlign::Top, false);
+  draw_text(m_font, t, kWhite, u"AB", {-6, 0}, {6, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(picture(t, 0xFFFF), "....\n....\n");
 }
 
@@ -95,14 +96,15 @@ TEST_F(DrawTextTest, StaysInsideTheClippingRectangle) {
   RenderSurface s = test::surface_of(6, 1, {}, kBackground);
   {
     ClipScope scope(s, {1, 0}, {3, 1});
-    draw_text(m_font, s, kWhite, u"AB", {0, 0}, {6, 7}, HAlignLeft, VAlignTop, false);
+    draw_text(m_font, s, kWhite, u"AB", {0, 0}, {6, 7}, HAlign::Left, VAlign::Top, false);
   }
   EXPECT_EQ(picture(s, 0xFFFF), ".#.#..\n");
 }
 
 TEST_F(DrawTextTest, OnTheColourKeyOnlyTextPixelsCarryTheMark) {
   RenderSurface cache = test::surface_of(5, 7, {}, kColorKey);
-  draw_text(m_font, cache, Rgba{0, 0, 0, 255}, u"A", {0, 0}, {5, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, cache, Rgba{0, 0, 0, 255}, u"A", {0, 0}, {5, 7}, HAlign::Left, VAlign::Top,
+            false);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 5; ++x) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
@@ -122,23 +124,23 @@ TEST_F(DrawTextTest, OnTheColourKeyOnlyTextPixelsCarryTheMark) {
 
 TEST_F(DrawTextTest, TextOfTheBackgroundColourLeavesPixelsUnmarked) {
   RenderSurface s = test::surface_of(3, 1, {}, 0xFFFF);
-  draw_text(m_font, s, kWhite, u"A", {0, 0}, {3, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, s, kWhite, u"A", {0, 0}, {3, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(test::pixels_of(s), (std::vector<uint16_t>{0xFFFF, 0xFFFF, 0xFFFF}));
 }
 
 TEST_F(DrawTextTest, UnderlineSpansTheText) {
   RenderSurface s = test::surface_of(8, 7, {}, kBackground);
-  draw_text(m_underlined, s, kWhite, u"AB", {0, 0}, {8, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_underlined, s, kWhite, u"AB", {0, 0}, {8, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(picture(s, 0xFFFF), "##.##...\n##.##...\n##.##...\n##.##...\n##.##...\n##.##...\n######..\n");
 }
 
 TEST_F(DrawTextTest, NothingForEmptyTextOrNoBitmap) {
   RenderSurface s = test::surface_of(3, 1, {}, kBackground);
-  draw_text(m_font, s, kWhite, u"", {0, 0}, {3, 7}, HAlignLeft, VAlignTop, false);
-  draw_text(m_font, s, kWhite, u"A", {0, 0}, {0, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, s, kWhite, u"", {0, 0}, {3, 7}, HAlign::Left, VAlign::Top, false);
+  draw_text(m_font, s, kWhite, u"A", {0, 0}, {0, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(picture(s, 0xFFFF), "...\n");
   RenderSurface none;
-  draw_text(m_font, none, kWhite, u"A", {0, 0}, {3, 7}, HAlignLeft, VAlignTop, false);
+  draw_text(m_font, none, kWhite, u"A", {0, 0}, {3, 7}, HAlign::Left, VAlign::Top, false);
   EXPECT_EQ(none.target(), nullptr);
   EXPECT_EQ(none.size(), Point(0, 0));
 }

@@ -57,7 +57,7 @@ TEST_F(FreeTypeTest, BoldAndItalicChangeTheGlyphs) {
 
   auto draw = [&](const FontRef& f) {
     RenderSurface s = test::surface_of(120, 24, {}, 0xFFFF);
-    draw_text(f, s, Rgba{0, 0, 0, 255}, text, {0, 0}, {120, 24}, HAlignLeft, VAlignTop, false);
+    draw_text(f, s, Rgba{0, 0, 0, 255}, text, {0, 0}, {120, 24}, HAlign::Left, VAlign::Top, false);
     return test::pixels_of(s);
   };
   EXPECT_NE(draw(font(u"DejaVu Sans", 12)), draw(font(u"DejaVu Sans", 12, false, true)));
@@ -84,7 +84,7 @@ TEST_F(FreeTypeTest, EdgesAreBlendedAgainstTheRealBackground) {
   FontRef f = font(u"DejaVu Sans", 16);
   const uint16_t red = rgb565(255, 0, 0);
   RenderSurface s = test::surface_of(40, 24, {}, red);
-  draw_text(f, s, Rgba{0, 0, 255, 255}, u"Oo", {0, 0}, {40, 24}, HAlignLeft, VAlignTop, false);
+  draw_text(f, s, Rgba{0, 0, 255, 255}, u"Oo", {0, 0}, {40, 24}, HAlign::Left, VAlign::Top, false);
   bool full = false;
   bool edge = false;
   for (uint16_t p : test::pixels_of(s)) {
@@ -102,7 +102,7 @@ TEST_F(FreeTypeTest, EdgesAreBlendedAgainstTheRealBackground) {
 TEST_F(FreeTypeTest, CenteredTextSitsInTheMiddle) {
   FontRef f = font(u"DejaVu Sans", 12);
   RenderSurface s = test::surface_of(100, 40, {}, 0);
-  draw_text(f, s, Rgba{255, 255, 255, 255}, u"I", {0, 0}, {100, 40}, HAlignCenter, VAlignCenter,
+  draw_text(f, s, Rgba{255, 255, 255, 255}, u"I", {0, 0}, {100, 40}, HAlign::Center, VAlign::Center,
             false);
   int min_x = 100, max_x = -1, min_y = 40, max_y = -1;
   for (int y = 0; y < 40; ++y)

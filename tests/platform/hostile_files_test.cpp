@@ -54,7 +54,7 @@ TEST(HostileFiles, FifoReadsAsAbsentWithoutBlocking) {
   const std::vector<Case> cases = {
       {"x.vcf",
        [&] {
-         auto cards = make_posix_contact_folder(wide);
+         auto cards = make_posix_contact_folder(wide, u"");
          return cards && !cards->read(u"x.vcf", 1 << 20);
        }},
       {"registry.reg",

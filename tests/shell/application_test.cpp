@@ -210,6 +210,26 @@ TEST_F(ApplicationTest, AFullScreenOverAnOverlayStartsFromTheDimmedPictureWithTh
   EXPECT_EQ(pixel(10, 300), kGreen);
 }
 
+TEST_F(ApplicationTest, PoppingAnAnimatedScreenBackToAnOverlayKeepsTheDimmedScreenBelow) {
+  app->push(&full, false, false);
+  frame();
+  app->push(&overlay, true, false);
+  for (int i = 0; i < 12; ++i) frame();
+  ASSERT_EQ(pixel(10, 300), fade_pixel(8, kRed));
+  BoxScreen next{kGreen, {0, 0}, {240, 320}};
+  next.set_transition(make_transition(u"left"));
+  app->push(&next, false, true);
+  for (int frames = 0; app->transition() && frames < 100; ++frames) frame(0.05);
+  ASSERT_TRUE(app->pop(&next, true));
+  ASSERT_NE(app->transition(), nullptr);
+  for (int frames = 0; app->transition() && frames < 100; ++frames) frame(0.05);
+  EXPECT_EQ(app->top(), &overlay);
+  for (int i = 0; i < 12; ++i) frame();
+  EXPECT_EQ(pixel(100, 80), kBlue);
+  // The screen below the overlay, dimmed as before, not a black picture.
+  EXPECT_EQ(pixel(10, 300), fade_pixel(8, kRed));
+}
+
 TEST_F(ApplicationTest, InputGoesToTheTopScreenOnly) {
   app->on_key(KeyInput{9, true, true});  // empty stack: dropped
   app->push(&full, false, false);
@@ -262,7 +282,7 @@ TEST_F(ApplicationTest, FrameTimesShowWhileTheLogIsOn) {
     font_spec.face = u"Tahoma";
     font_spec.size = 10;
     draw_text(make_font(font_spec), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
-              Point{160, 20}, 1, 1, false);
+              Point{160, 20}, HAlign::Center, VAlign::Center, false);
     return want;
   };
   auto same_box = [&](const RenderSurface& want) {

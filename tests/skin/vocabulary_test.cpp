@@ -14,6 +14,14 @@ namespace {
 
 std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
+// A parse function read as the number the word stands for in skin files.
+template <auto parse>
+std::optional<int> as_number(std::u16string_view text) {
+  const auto value = parse(text);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 TEST(Vocabulary, WordsGiveTheirNumbersAndNothingElseMatches) {
   using Parse = std::optional<int> (*)(std::u16string_view);
   const struct {
@@ -22,30 +30,30 @@ TEST(Vocabulary, WordsGiveTheirNumbersAndNothingElseMatches) {
     std::u16string_view word;
     std::optional<int> number;
   } cases[] = {
-      {"anchor", parse_anchor, u"MIN_SIDE", 0},
-      {"anchor", parse_anchor, u"BOTH_SIDE", 1},
-      {"anchor", parse_anchor, u"MAX_SIDE", 2},
-      {"anchor", parse_anchor, u"RATIO", 3},
-      {"anchor", parse_anchor, u"CENTER", 4},
-      {"anchor", parse_anchor, u"MIN_SIDE_NO_SIZE", 5},
-      {"anchor", parse_anchor, u"MAX_SIDE_NO_SIZE", 6},
-      {"anchor", parse_anchor, u"BOTH_SIDE_NO_SIZE", 7},
-      {"anchor", parse_anchor, u"", std::nullopt},
-      {"anchor", parse_anchor, u"ratio", std::nullopt},
-      {"anchor", parse_anchor, u"MIN_SIDE_NO", std::nullopt},
-      {"halign", parse_halign, u"LEFT", 0},
-      {"halign", parse_halign, u"CENTER", 1},
-      {"halign", parse_halign, u"RIGHT", 2},
-      {"halign", parse_halign, u"JUSTIFY", 3},
-      {"halign", parse_halign, u"Center", std::nullopt},
-      {"halign", parse_halign, u"RIGHT ", std::nullopt},
-      {"halign", parse_halign, u"left", std::nullopt},
-      {"halign", parse_halign, u"VCENTER", std::nullopt},
-      {"valign", parse_valign, u"TOP", 0},
-      {"valign", parse_valign, u"VCENTER", 1},
-      {"valign", parse_valign, u"BOTTOM", 2},
-      {"valign", parse_valign, u"CENTER", std::nullopt},
-      {"valign", parse_valign, u" TOP", std::nullopt},
+      {"anchor", as_number<parse_anchor>, u"MIN_SIDE", 0},
+      {"anchor", as_number<parse_anchor>, u"BOTH_SIDE", 1},
+      {"anchor", as_number<parse_anchor>, u"MAX_SIDE", 2},
+      {"anchor", as_number<parse_anchor>, u"RATIO", 3},
+      {"anchor", as_number<parse_anchor>, u"CENTER", 4},
+      {"anchor", as_number<parse_anchor>, u"MIN_SIDE_NO_SIZE", 5},
+      {"anchor", as_number<parse_anchor>, u"MAX_SIDE_NO_SIZE", 6},
+      {"anchor", as_number<parse_anchor>, u"BOTH_SIDE_NO_SIZE", 7},
+      {"anchor", as_number<parse_anchor>, u"", std::nullopt},
+      {"anchor", as_number<parse_anchor>, u"ratio", std::nullopt},
+      {"anchor", as_number<parse_anchor>, u"MIN_SIDE_NO", std::nullopt},
+      {"halign", as_number<parse_halign>, u"LEFT", 0},
+      {"halign", as_number<parse_halign>, u"CENTER", 1},
+      {"halign", as_number<parse_halign>, u"RIGHT", 2},
+      {"halign", as_number<parse_halign>, u"JUSTIFY", 3},
+      {"halign", as_number<parse_halign>, u"Center", std::nullopt},
+      {"halign", as_number<parse_halign>, u"RIGHT ", std::nullopt},
+      {"halign", as_number<parse_halign>, u"left", std::nullopt},
+      {"halign", as_number<parse_halign>, u"VCENTER", std::nullopt},
+      {"valign", as_number<parse_valign>, u"TOP", 0},
+      {"valign", as_number<parse_valign>, u"VCENTER", 1},
+      {"valign", as_number<parse_valign>, u"BOTTOM", 2},
+      {"valign", as_number<parse_valign>, u"CENTER", std::nullopt},
+      {"valign", as_number<parse_valign>, u" TOP", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " \"" + narrow(c.word) + "\"");
@@ -66,7 +74,12 @@ TEST(Vocabulary, TransitionNames) {
 }
 
 TEST(Vocabulary, ElementTypeNames) {
-  for (auto name : kElementTypeNames) EXPECT_TRUE(is_element_type_name(name)) << narrow(name);
+  for (size_t i = 0; i < kElementTypeNames.size(); ++i) {
+    const auto kind = static_cast<ElementKind>(i);
+    SCOPED_TRACE(narrow(kElementTypeNames[i]));
+    EXPECT_EQ(parse_element_type(kElementTypeNames[i]), kind);
+    EXPECT_EQ(element_type_name(kind), kElementTypeNames[i]);
+  }
   EXPECT_FALSE(is_element_type_name(u""));
   EXPECT_FALSE(is_element_type_name(u"Button"));
   EXPECT_FALSE(is_element_type_name(u"list"));

@@ -311,6 +311,8 @@ TEST_F(UiTest, DumpWritesOneLinePerElementWithTabs) {
             u"{root} position=0 0 size=100 80 design_size=0 0 rs.size=0 0\n"
             u"\t{child} position=2 3 size=20 10 design_size=20 10 rs.size=0 0\n"
             u"\t\t{grandchild} position=2 3 size=20 10 design_size=0 0 rs.size=0 0\n");
+  // The script driver's dump is the same text.
+  EXPECT_EQ(root->dump_text(), capture.text());
 }
 
 TEST_F(UiTest, DestructionDetachesFromTheParent) {

@@ -13,23 +13,36 @@ using test::add;
 // The worked example: a child with borders 10 and 20 and a natural width of
 // 100 in parents 240, 241 and 100 wide.
 TEST(AnchorTest, WorkedExample) {
+  using A = Anchor;
   struct Case {
-    int32_t mode;
+    Anchor mode;
     int32_t parent;
     int32_t width;
     int32_t x;
     int32_t need;
   };
   const Case cases[] = {
-      {0, 240, 100, 10, 130},  {1, 240, 210, 10, 130}, {2, 240, 100, 120, 130},
-      {3, 240, 100, 10, 130},  {4, 240, 100, 65, 130}, {5, 240, 100, 10, 0},
-      {6, 240, 100, 120, 0},   {7, 240, 210, 10, 0},   {4, 241, 100, 65, 130},
-      {0, 100, 90, 10, 130},   {2, 100, 80, 0, 130},   {4, 100, 70, 10, 130},
-      {3, 100, 70, 10, 130},   {5, 100, 100, 10, 0},   {6, 100, 100, 0, 0},
-      {1, 100, 70, 10, 130},   {7, 100, 70, 10, 0},
+      {A::MinSide, 240, 100, 10, 130},
+      {A::BothSide, 240, 210, 10, 130},
+      {A::MaxSide, 240, 100, 120, 130},
+      {A::Ratio, 240, 100, 10, 130},
+      {A::Center, 240, 100, 65, 130},
+      {A::MinSideNoSize, 240, 100, 10, 0},
+      {A::MaxSideNoSize, 240, 100, 120, 0},
+      {A::BothSideNoSize, 240, 210, 10, 0},
+      {A::Center, 241, 100, 65, 130},
+      {A::MinSide, 100, 90, 10, 130},
+      {A::MaxSide, 100, 80, 0, 130},
+      {A::Center, 100, 70, 10, 130},
+      {A::Ratio, 100, 70, 10, 130},
+      {A::MinSideNoSize, 100, 100, 10, 0},
+      {A::MaxSideNoSize, 100, 100, 0, 0},
+      {A::BothSide, 100, 70, 10, 130},
+      {A::BothSideNoSize, 100, 70, 10, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " parent " << c.parent);
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " parent "
+                                    << c.parent);
     const int32_t size = anchor_size(c.mode, 10, 100, 20, c.parent);
     EXPECT_EQ(size, c.width);
     EXPECT_EQ(anchor_pos(c.mode, 10, size, 20, c.parent), c.x);
@@ -51,17 +64,18 @@ TEST(AnchorTest, WorkedExample) {
 
 TEST(AnchorTest, EdgeSizesAndPositions) {
   // Nothing to measure: MIN_SIDE gives 0.
-  EXPECT_EQ(anchor_size(0, 0, 0, 0, 50), 0);
+  EXPECT_EQ(anchor_size(Anchor::MinSide, 0, 0, 0, 50), 0);
   // BOTH_SIDE borders beyond the parent: 0, not negative.
-  EXPECT_EQ(anchor_size(1, 30, 0, 30, 50), 0);
+  EXPECT_EQ(anchor_size(Anchor::BothSide, 30, 0, 30, 50), 0);
   // CENTER with an odd free pixel puts it after the child.
-  EXPECT_EQ(anchor_pos(4, 0, 10, 0, 21), 5);
+  EXPECT_EQ(anchor_pos(Anchor::Center, 0, 10, 0, 21), 5);
   // MAX_SIDE wider than its room: offset 0, width cut at parent − max.
-  EXPECT_EQ(anchor_size(2, 0, 90, 20, 100), 80);
-  EXPECT_EQ(anchor_pos(2, 0, 80, 20, 100), 0);
-  // An unknown mode number behaves as BOTH_SIDE.
-  EXPECT_EQ(anchor_size(42, 10, 5, 10, 100), 80);
-  EXPECT_EQ(anchor_pos(42, 10, 80, 10, 100), 10);
+  EXPECT_EQ(anchor_size(Anchor::MaxSide, 0, 90, 20, 100), 80);
+  EXPECT_EQ(anchor_pos(Anchor::MaxSide, 0, 80, 20, 100), 0);
+  // An element that was given no mode stretches (BOTH_SIDE).
+  const Element plain;
+  EXPECT_EQ(plain.anchor_x(), Anchor::BothSide);
+  EXPECT_EQ(plain.anchor_y(), Anchor::BothSide);
 }
 
 TEST(MeasureTest, CachedUntilInvalidated) {
@@ -99,7 +113,7 @@ TEST(MeasureTest, MinimumCarriesBordersAndHiddenChildrenCount) {
   // A NO_SIZE overlay larger than the parent keeps its size and adds nothing.
   Element overlay_parent;
   auto* overlay = add(overlay_parent, std::make_unique<Probe>(Point{300, 0}));
-  overlay->set_anchor_x(5);
+  overlay->set_anchor_x(Anchor::MinSideNoSize);
   overlay_parent.set_horizontal(0, 100);
   EXPECT_EQ(overlay_parent.natural_x().natural, 0);
   EXPECT_EQ(overlay->w(), 300);

@@ -36,7 +36,7 @@ std::vector<bool> painted_rows(const RenderSurface& s, uint16_t ground = 0) {
 struct TextBox {
   Element root;
   TextElement* text = nullptr;
-  explicit TextBox(const std::u16string& content, Point size, int32_t valign, bool wrap,
+  explicit TextBox(const std::u16string& content, Point size, VAlign valign, bool wrap,
                    bool ellipsis) {
     text = add(root, std::make_unique<TextElement>());
     pin(*text, {0, 0}, size);
@@ -44,7 +44,7 @@ struct TextBox {
     text->set_own_text(content);
     text->set_color(Rgba{255, 255, 255, 255});
     text->set_valign(valign);
-    text->set_halign(0);
+    text->set_halign(HAlign::Left);
     text->set_wrap(wrap);
     text->set_ellipsis(ellipsis);
     test::layout(root, size);
@@ -64,7 +64,7 @@ TEST_F(UiTest, BoxFontMetricsTheseTestsRelyOn) {
 }
 
 TEST_F(UiTest, GrownTextMeasuresItsTextAndLines) {
-  TextBox box(u"abc", {0, 0}, 1, false, false);
+  TextBox box(u"abc", {0, 0}, VAlign::Center, false, false);
   box.text->set_grow(true, true);
   EXPECT_EQ(box.text->natural_x().natural, 24);
   EXPECT_EQ(box.text->natural_x().minimum, 24);
@@ -80,7 +80,7 @@ TEST_F(UiTest, GrownTextMeasuresItsTextAndLines) {
 
 TEST_F(UiTest, WrappedTextBreaksAtTheWidthAndAlignsItsBlock) {
   // Two words (5 characters, 40 pixels) per line: three lines.
-  TextBox box(u"aa bb cc dd ee ff", {40, 40}, 2, true, false);
+  TextBox box(u"aa bb cc dd ee ff", {40, 40}, VAlign::Bottom, true, false);
   ASSERT_EQ(box.text->lines().size(), 3u);
   EXPECT_EQ(box.text->lines()[1], (TextLine{6, 5}));
   // Bottom-aligned: 48 pixels of text in 40, so the first line starts at -8
@@ -96,7 +96,7 @@ TEST_F(UiTest, WrappedTextBreaksAtTheWidthAndAlignsItsBlock) {
 TEST_F(UiTest, WrapAndEllipsisEndWithAnEllipsisAtTheBottom) {
   // Four lines of 16 in a box 40 high: lines at 0 and 16, then the third
   // would end at 48, so one ellipsis sits at the bottom of the box instead.
-  TextBox box(u"aa bb cc dd ee ff gg hh", {40, 40}, 0, true, true);
+  TextBox box(u"aa bb cc dd ee ff gg hh", {40, 40}, VAlign::Top, true, true);
   ASSERT_EQ(box.text->lines().size(), 4u);
   const RenderSurface s = box.draw();
   const std::vector<bool> rows = painted_rows(s);
@@ -108,14 +108,14 @@ TEST_F(UiTest, WrapAndEllipsisEndWithAnEllipsisAtTheBottom) {
   EXPECT_FALSE(s.target()->at(20, 36));
 
   // Without ellipsis the third line is drawn whole where it starts.
-  TextBox plain(u"aa bb cc dd ee ff gg hh", {40, 40}, 0, true, false);
+  TextBox plain(u"aa bb cc dd ee ff gg hh", {40, 40}, VAlign::Top, true, false);
   const RenderSurface whole = plain.draw();
   EXPECT_TRUE(painted_rows(whole)[38]);
   EXPECT_TRUE(whole.target()->at(26, 34));  // the second word of the third line
 }
 
 TEST_F(UiTest, WrappedLinesFollowANewWidth) {
-  TextBox box(u"aa bb cc dd", {88, 40}, 0, true, false);
+  TextBox box(u"aa bb cc dd", {88, 40}, VAlign::Top, true, false);
   ASSERT_EQ(box.text->lines().size(), 1u);
   box.text->set_design_size({40, 40});
   box.root.set_horizontal(0, 40);
@@ -124,7 +124,7 @@ TEST_F(UiTest, WrappedLinesFollowANewWidth) {
 }
 
 TEST_F(UiTest, SettingTheCurrentTextMarksNothing) {
-  TextBox box(u"same", {40, 20}, 1, false, false);
+  TextBox box(u"same", {40, 20}, VAlign::Center, false, false);
   box.draw();
   ASSERT_FALSE(box.root.dirty());
   box.text->set_own_text(u"same");
@@ -147,14 +147,14 @@ TEST_F(UiTest, TextPropertiesFromTheSkin) {
   ASSERT_TRUE(label && odd);
   EXPECT_EQ(label->text(), u"Okay");
   EXPECT_EQ(label->color(), (Rgba{8, 124, 136, 255}));
-  EXPECT_EQ(label->halign(), 2);
-  EXPECT_EQ(label->valign(), 2);
+  EXPECT_EQ(label->halign(), HAlign::Right);
+  EXPECT_EQ(label->valign(), VAlign::Bottom);
   EXPECT_TRUE(label->wrap() && label->grow() && label->ellipsis());
   EXPECT_FALSE(label->grow_min());
   EXPECT_EQ(label->font()->height(), 16);
   // Words that are not alignment words fall back to centred.
-  EXPECT_EQ(odd->halign(), 1);
-  EXPECT_EQ(odd->valign(), 1);
+  EXPECT_EQ(odd->halign(), HAlign::Center);
+  EXPECT_EQ(odd->valign(), VAlign::Center);
   EXPECT_EQ(odd->font(), empty_font());
 }
 
@@ -180,7 +180,7 @@ TEST_F(UiTest, RichTextJustifySpreadsTheFreeRoom) {
   Element root;
   auto* rich = add(root, std::make_unique<RichTextElement>());
   rich->set_wrap(true);
-  rich->set_halign(3);
+  rich->set_halign(HAlign::Justify);
   pin(*rich, {0, 0}, {50, 40});
   std::vector<Element*> parts;
   for (int32_t w : {10, 10, 10, 25}) {
@@ -211,7 +211,7 @@ TEST_F(UiTest, RichTextAlignsAndReusesItsWordsByPosition) {
   Element root;
   auto* rich = add(root, std::make_unique<RichTextElement>());
   rich->set_wrap(true);
-  rich->set_halign(2);
+  rich->set_halign(HAlign::Right);
   pin(*rich, {0, 0}, {100, 48});
   rich->add_text(u"aa bb cc", box_font(), Rgba{1, 2, 3, 255});
   test::layout(root, {100, 48});
@@ -248,7 +248,7 @@ TEST_F(UiTest, RichTextAlignsAndReusesItsWordsByPosition) {
 TEST_F(UiTest, RichTextJustifiedWordsKeepTheirBreakCharacter) {
   Element root;
   auto* rich = add(root, std::make_unique<RichTextElement>());
-  rich->set_halign(3);
+  rich->set_halign(HAlign::Justify);
   rich->set_grow(true);
   rich->add_text(u"ab cd\u200Be", box_font(), Rgba{});
   test::layout(root, {200, 50});

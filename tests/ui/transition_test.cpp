@@ -11,6 +11,8 @@
 namespace teldora {
 namespace {
 
+using Dir = VisibilityTransition::Direction;
+
 using test::UiTest;
 using test::add;
 using test::pin;
@@ -50,7 +52,7 @@ TEST(TransitionTest, NamesMakeTheirKinds) {
   EXPECT_EQ(make_transition(u"spin"), nullptr);
   EXPECT_EQ(make_transition(u"Scale"), nullptr);
   auto bottom = make_transition(u"bottom");
-  EXPECT_EQ(static_cast<SlideTransition&>(*bottom->clone()).side(), 1);
+  EXPECT_EQ(static_cast<SlideTransition&>(*bottom->clone()).side(), SlideTransition::Side::Bottom);
 }
 
 TEST(TransitionTest, DurationsDoNotDependOnTheFrameRate) {
@@ -65,7 +67,7 @@ TEST(TransitionTest, DurationsDoNotDependOnTheFrameRate) {
     SCOPED_TRACE(testing::Message() << "tick " << c.tick);
     auto t = make_transition(c.name);
     RenderSurface picture = filled(4, 4, 1);
-    t->start(nullptr, 1, &picture);
+    t->start(nullptr, Dir::Show, &picture);
     EXPECT_EQ(picture.size(), Point(0, 0));  // taken over
     EXPECT_EQ(t->to_surface().size(), Point(4, 4));
     int ticks = 0;
@@ -82,7 +84,7 @@ TEST(TransitionTest, DurationsDoNotDependOnTheFrameRate) {
 TEST(TransitionTest, ScaleAtHalfIsAQuarterCentred) {
   ZoomTransition t(ZoomTransition::Kind::Scale);
   RenderSurface picture = filled(8, 8, 0x1234);
-  t.start(nullptr, 1, &picture);
+  t.start(nullptr, Dir::Show, &picture);
   t.update(0.1);
   ASSERT_DOUBLE_EQ(t.progress(), 0.5);
   RenderSurface target = filled(8, 8, 0);
@@ -104,7 +106,7 @@ TEST(TransitionTest, PopOvershootsAndEndsAtFullSize) {
   // Hiding starts at p = 1: drawn exactly at full size.
   ZoomTransition t(K::Pop);
   RenderSurface picture = filled(6, 6, 0x0F0F);
-  t.start(nullptr, -1, &picture);
+  t.start(nullptr, Dir::Hide, &picture);
   RenderSurface target = filled(6, 6, 0);
   t.draw(target, {0, 0});
   for (int32_t y = 0; y < 6; ++y)
@@ -114,7 +116,7 @@ TEST(TransitionTest, PopOvershootsAndEndsAtFullSize) {
 TEST(TransitionTest, ZoomKeepsTheColourKeyTransparent) {
   ZoomTransition t(ZoomTransition::Kind::Scale);
   RenderSurface picture = filled(2, 2, 0xF81F);
-  t.start(nullptr, -1, &picture);
+  t.start(nullptr, Dir::Hide, &picture);
   RenderSurface target = filled(2, 2, 7);
   t.draw(target, {0, 0});
   EXPECT_EQ(target.target()->at(0, 0), 7);
@@ -125,35 +127,36 @@ TEST(TransitionTest, ZoomKeepsTheColourKeyTransparent) {
 // half out on the other side, nothing outside the area.
 TEST(TransitionTest, SlidesPushTheOldPictureOut) {
   struct Case {
-    int32_t side;
+    SlideTransition::Side side;
     // Expected pixels of the 6 × 4 target, area at (1, 1) size 4 × 2.
     std::vector<uint16_t> expected;
   };
+  using Side = SlideTransition::Side;
   // from pixels: 0x100 + y*16 + x; to pixels: 0x200 + y*16 + x; ground 0.
   const Case cases[] = {
-      {0, {0, 0, 0, 0, 0, 0,                      //
+      {Side::Right, {0, 0, 0, 0, 0, 0,  //
            0, 0x102, 0x103, 0x200, 0x201, 0,      //
            0, 0x112, 0x113, 0x210, 0x211, 0,      //
            0, 0, 0, 0, 0, 0}},
-      {2, {0, 0, 0, 0, 0, 0,                      //
+      {Side::Left, {0, 0, 0, 0, 0, 0,  //
            0, 0x202, 0x203, 0x100, 0x101, 0,      //
            0, 0x212, 0x213, 0x110, 0x111, 0,      //
            0, 0, 0, 0, 0, 0}},
-      {1, {0, 0, 0, 0, 0, 0,                      //
+      {Side::Bottom, {0, 0, 0, 0, 0, 0,  //
            0, 0x110, 0x111, 0x112, 0x113, 0,      //
            0, 0x200, 0x201, 0x202, 0x203, 0,      //
            0, 0, 0, 0, 0, 0}},
-      {3, {0, 0, 0, 0, 0, 0,                      //
+      {Side::Top, {0, 0, 0, 0, 0, 0,  //
            0, 0x210, 0x211, 0x212, 0x213, 0,      //
            0, 0x100, 0x101, 0x102, 0x103, 0,      //
            0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "side " << c.side);
+    SCOPED_TRACE(testing::Message() << "side " << static_cast<int>(c.side));
     SlideTransition t(c.side);
     RenderSurface from = numbered(4, 2, 0x100);
     RenderSurface to = numbered(4, 2, 0x200);
-    t.start(&from, 1, &to);
+    t.start(&from, Dir::Show, &to);
     t.update(0.1);
     RenderSurface target = filled(6, 4, 0);
     t.draw(target, {1, 1});
@@ -182,7 +185,7 @@ TEST(TransitionTest, FlipShowsTheOldFaceFirstAndTheNewOneUpright) {
     FlipTransition t;
     RenderSurface from = numbered(4, 4, 0x100);
     RenderSurface to = numbered(4, 4, 0x200);
-    t.start(&from, 1, &to);
+    t.start(&from, Dir::Show, &to);
     RenderSurface target = filled(4, 4, 0);
     t.draw(target, {0, 0});
     EXPECT_EQ(pixels(target), pixels(from_copy));
@@ -192,7 +195,7 @@ TEST(TransitionTest, FlipShowsTheOldFaceFirstAndTheNewOneUpright) {
     FlipTransition t;
     RenderSurface from = numbered(4, 4, 0x100);
     RenderSurface to = numbered(4, 4, 0x200);
-    t.start(&from, -1, &to);
+    t.start(&from, Dir::Hide, &to);
     RenderSurface target = filled(4, 4, 0);
     t.draw(target, {0, 0});
     EXPECT_EQ(pixels(target), pixels(to_copy));
@@ -203,7 +206,7 @@ TEST(TransitionTest, FlipShowsTheOldFaceFirstAndTheNewOneUpright) {
     FlipTransition t;
     RenderSurface from = numbered(4, 4, 0x100);
     RenderSurface to = numbered(4, 4, 0x200);
-    t.start(&from, 1, &to);
+    t.start(&from, Dir::Show, &to);
     t.update(0.2);
     RenderSurface target = filled(4, 4, 0);
     t.draw(target, {0, 0});
@@ -220,7 +223,7 @@ TEST(TransitionTest, FlipShowsTheOldFaceFirstAndTheNewOneUpright) {
 TEST(TransitionTest, FlipOfAnEmptyPictureDrawsNothing) {
   FlipTransition t;
   RenderSurface to;
-  t.start(nullptr, 1, &to);
+  t.start(nullptr, Dir::Show, &to);
   RenderSurface target = filled(3, 3, 5);
   t.update(0.1);
   t.draw(target, {0, 0});
@@ -267,7 +270,7 @@ TEST_F(UiTest, HidingHalfWayReversesTheRunningTransition) {
 
   panel->show(false);
   EXPECT_FALSE(panel->visible());
-  EXPECT_EQ(t->direction(), -1);
+  EXPECT_EQ(t->direction(), Dir::Hide);
   EXPECT_DOUBLE_EQ(t->progress(), 0.5);
 
   // Hidden, but still drawn by the transition until it ends.

@@ -127,8 +127,8 @@ T* add(Element& parent, std::unique_ptr<T> child) {
 
 // Pins an element made in code to MIN_SIDE on both axes at border_min.
 inline void pin(Element& e, Point at, Point design) {
-  e.set_anchor_x(0);
-  e.set_anchor_y(0);
+  e.set_anchor_x(Anchor::MinSide);
+  e.set_anchor_y(Anchor::MinSide);
   e.set_border_min(at);
   e.set_design_size(design);
 }

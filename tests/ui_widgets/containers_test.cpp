@@ -28,7 +28,7 @@ struct Child {
 
 // A table of fixed children, laid out at width × 20.
 struct TableCase {
-  std::unique_ptr<TableElement> table = std::make_unique<TableElement>(true);
+  std::unique_ptr<TableElement> table = std::make_unique<TableElement>(Axis::X);
   std::vector<FixedElement*> cells;
 
   explicit TableCase(const std::vector<Child>& children) {
@@ -101,7 +101,7 @@ TEST(TableTest, WeightsAboveOneHandOutExactlyTheExtra) {
   EXPECT_EQ(t.cells[2]->x() + t.cells[2]->w(), 150);
 
   // The weights read from the skin: 1 and 2 over an extra of 60.
-  TableElement skinned(true);
+  TableElement skinned(Axis::X);
   ASSERT_TRUE(skinned.load_from_named_node(test::widget_skin(), u"Weighted"));
   EXPECT_EQ(skinned.ratios(), (std::vector<int32_t>{0, 1, 2}));
   skinned.set_horizontal(0, 160);
@@ -137,7 +137,7 @@ TEST(TableTest, MeasureCountsShownChildrenAndHiddenOnesGiveRoomBack) {
 }
 
 TEST(TableTest, VerticalTableSharesHeight) {
-  TableElement table(false);
+  TableElement table(Axis::Y);
   const LoadedSkin& skin = test::widget_skin();
   auto a = std::make_unique<FixedElement>(MeasurePair{10, 10}, MeasurePair{20, 20});
   auto b = std::make_unique<FixedElement>(MeasurePair{30, 30}, MeasurePair{20, 5});
@@ -310,7 +310,7 @@ TEST(ColorAndClipTest, FillsClippedToTheClip) {
   ClipElement clip;
   auto fill = std::make_unique<ColorElement>();
   fill->set_color(Rgba{255, 255, 255, 7});
-  fill->set_anchor_x(AnchorMinSideNoSize);
+  fill->set_anchor_x(Anchor::MinSideNoSize);
   fill->set_design_size({6, 4});
   ColorElement* white = fill.get();
   clip.add_child(std::move(fill), 0, test::widget_skin(), SkinNode(), u"color");

@@ -36,7 +36,7 @@ class Row : public ListItem {
     }
     if (button_handler) {
       auto b = std::make_unique<ButtonElement>();
-      b->set_anchor_x(AnchorMinSide);
+      b->set_anchor_x(Anchor::MinSide);
       b->set_design_size({20, 20});
       b->set_handler(button_handler);
       button = b.get();

@@ -88,7 +88,7 @@ class MenuTest : public testing::Test {
 
 TEST_F(MenuTest, OpensAsOverlayWithItemsFromTheProvider) {
   EXPECT_FALSE(services.on_stack(&menu.root()));
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   ASSERT_EQ(services.pushes.size(), 1u);
   EXPECT_TRUE(services.pushes[0].overlay);
   EXPECT_TRUE(services.pushes[0].animate);
@@ -118,7 +118,7 @@ TEST_F(MenuTest, OpensAsOverlayWithItemsFromTheProvider) {
 }
 
 TEST_F(MenuTest, SubMenuRebuildsAndReentersThePanel) {
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   settle();
   const int lay_outs = services.lay_outs;
   tap_item(0);
@@ -143,23 +143,23 @@ TEST_F(MenuTest, SubMenuRebuildsAndReentersThePanel) {
 }
 
 TEST_F(MenuTest, SameNamesOnlyRefresh) {
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   settle();
   MenuItem* run = item(1);
   provider.menus[u"Main"][1].checked = true;
-  menu.open(u"Main", u"", false);
+  menu.open(u"Main", u"", MenuOpen::InPlace);
   EXPECT_EQ(item(1), run);  // not rebuilt
   EXPECT_FALSE(menu.panel().transition()->running());
   EXPECT_TRUE(part_shown(1, u"checked"));  // shown at once
 
   // Another name at one place: rebuilt.
   provider.menus[u"Main"][1].name = u"Walk";
-  menu.open(u"Main", u"", false);
+  menu.open(u"Main", u"", MenuOpen::InPlace);
   EXPECT_TRUE(menu.panel().transition()->running());
 }
 
 TEST_F(MenuTest, DisabledEntryIgnoresTapsAndEnter) {
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   settle();
   const size_t asked = provider.asked.size();
   tap_item(3);
@@ -174,7 +174,7 @@ TEST_F(MenuTest, DisabledEntryIgnoresTapsAndEnter) {
 }
 
 TEST_F(MenuTest, BackspaceCloses) {
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   settle();
   EXPECT_FALSE(menu.root().on_key({KeyBackspace, false, true}));  // a release is not taken
   EXPECT_TRUE(services.on_stack(&menu.root()));
@@ -183,7 +183,7 @@ TEST_F(MenuTest, BackspaceCloses) {
 }
 
 TEST_F(MenuTest, MagicButtonsReachTheProviderByName) {
-  menu.open(u"Main", u"", true);
+  menu.open(u"Main", u"", MenuOpen::Push);
   settle();
   tap_item(4, 130);  // on "Exit"
   EXPECT_EQ(provider.asked.back(), u"Exit");
@@ -192,7 +192,7 @@ TEST_F(MenuTest, MagicButtonsReachTheProviderByName) {
 }
 
 TEST_F(MenuTest, NoEntriesAtFirstShowsNothing) {
-  menu.open(u"Nothing", u"", true);
+  menu.open(u"Nothing", u"", MenuOpen::Push);
   EXPECT_TRUE(services.pushes.empty());
   EXPECT_EQ(services.pops, 0);
 }
@@ -218,7 +218,7 @@ TEST(MenuBuildTest, MissingNodesRaise) {
   provider.menus[u"Main"] = {entry(u"A")};
   try {
     // The panel's entrance draws the list, which builds its first item.
-    menu.open(u"Main", u"", true);
+    menu.open(u"Main", u"", MenuOpen::Push);
     FAIL() << "no exception";
   } catch (const NodeNotFoundInSkin& e) {
     EXPECT_EQ(e.name(), u"NoSuchItem");

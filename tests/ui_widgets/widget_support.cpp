@@ -11,6 +11,7 @@
 #include "ui/clip_element.h"
 #include "ui/color_element.h"
 #include "ui/element_factory.h"
+#include "ui/element_types.h"
 #include "ui/edit_element.h"
 #include "ui/image_element.h"
 #include "ui/label_edit_element.h"
@@ -26,27 +27,10 @@ void register_test_types() {
   if (done) return;
   done = true;
   set_font_rasterizer(make_headless_rasterizer());
-  struct Entry {
-    const char16_t* type;
-    ElementFactory::Constructor make;
-  };
-  const Entry entries[] = {
-      {u"node", make_element<Element>},
-      {u"text", make_element<TextElement>},
-      {u"color", make_element<ColorElement>},
-      {u"image", make_element<ImageElement>},
-      {u"htable", TableElement::make_horizontal},
-      {u"vtable", TableElement::make_vertical},
-      {u"button", make_element<ButtonElement>},
-      {u"multinode", make_element<MultiNodeElement>},
-      {u"progress", make_element<ProgressElement>},
-      {u"clip", make_element<ClipElement>},
-      {u"vlist", make_element<ListElement>},
-      {u"edit", make_element<EditElement>},
-      {u"label_edit", make_element<LabelEditElement>},
-  };
-  for (const Entry& e : entries) {
-    if (!ElementFactory::is_registered(e.type)) ElementFactory::register_type(e.type, e.make);
+  for (const ElementType& t : element_types()) {
+    if (!ElementFactory::is_registered(t.type)) {
+      ElementFactory::register_type(t.type, t.constructor);
+    }
   }
 }
 

@@ -11,12 +11,12 @@
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "shell/application.h"
-#include "shell/gallery_form.h"
+#include "tools/gallery/gallery_form.h"
 #include "shell/language.h"
 #include "shell/language_text.h"
 #include "shell/program_setup.h"
 #include "skin/node_exceptions.h"
-#include "ui/widget_gallery.h"
+#include "tools/gallery/widget_gallery.h"
 
 using namespace teldora;
 

@@ -1,4 +1,4 @@
-#include "ui/widget_gallery.h"
+#include "tools/gallery/widget_gallery.h"
 
 #include "foundation/text.h"
 #include "gfx/loaded_skin.h"
@@ -82,7 +82,7 @@ std::unique_ptr<ListItem> WidgetGallery::create_item(ListElement&, int32_t index
 }
 
 void WidgetGallery::on_click(Element& button, const ButtonClick&) {
-  if (&button == m_menu_button && m_menu) m_menu->open(u"Main", u"Menu", true);
+  if (&button == m_menu_button && m_menu) m_menu->open(u"Main", u"Menu", MenuOpen::Push);
 }
 
 std::vector<MenuEntry> WidgetGallery::main_menu() const {

@@ -1,4 +1,4 @@
-#include "shell/gallery_form.h"
+#include "tools/gallery/gallery_form.h"
 
 #include "ui/button_element.h"
 

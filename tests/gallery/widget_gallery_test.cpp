@@ -13,8 +13,8 @@
 #include "ui/list_element.h"
 #include "ui/menu.h"
 #include "ui/multi_node_element.h"
-#include "ui/widget_gallery.h"
-#include "widget_support.h"
+#include "tools/gallery/widget_gallery.h"
+#include "tests/ui_widgets/widget_support.h"
 
 namespace teldora {
 namespace {
