@@ -6,6 +6,9 @@
 
 namespace teldora {
 
+// The kinds by their own names, as the mapping table reads them.
+using enum FieldKind;
+
 namespace {
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -40,7 +43,7 @@ bool has_any_type(const VCardProperty& p, std::initializer_list<std::string_view
 
 // The TEL kinds a property can take, best first. The reader takes the first
 // that is still free.
-std::vector<int> tel_kinds(const VCardProperty& p) {
+std::vector<FieldKind> tel_kinds(const VCardProperty& p) {
   const bool work = p.has_type("WORK");
   const bool home = p.has_type("HOME");
   if (p.has_type("FAX")) return {home && !work ? HomeFax : BusinessFax};
@@ -74,7 +77,7 @@ struct KindProperty {
   const char* name;
   const char* types;  // comma list, upper case; empty for none
 };
-KindProperty kind_property(int kind) {
+KindProperty kind_property(FieldKind kind) {
   switch (kind) {
     case Mobile: return {"TEL", "CELL"};
     case BusinessTel: return {"TEL", "WORK,VOICE"};
@@ -101,13 +104,13 @@ KindProperty kind_property(int kind) {
 
 // Kinds with a property of their own; MiddleName, Suffix and Department live
 // inside N and ORG, FileAs and Unknown are never written.
-constexpr int kOwnPropertyKinds[] = {Mobile,      BusinessTel, Business2Tel,   HomeTel,
+constexpr FieldKind kOwnPropertyKinds[] = {Mobile,      BusinessTel, Business2Tel,   HomeTel,
                                      Home2Tel,    CarTel,      RadioTel,       CompanyMainTel,
                                      AssistantTel, Email1,     Email2,         Email3,
                                      WebPage,     NickName,    JobTitle,       AssistantName,
                                      BusinessFax, HomeFax,     PagerNumber};
 
-bool is_text_kind(int kind) { return kind == NickName || kind == JobTitle || kind == AssistantName; }
+bool is_text_kind(FieldKind kind) { return kind == NickName || kind == JobTitle || kind == AssistantName; }
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) {
@@ -285,10 +288,10 @@ VCardReading read_vcard(const VCardText& card) {
   std::u16string full_name;
   const bool v21 = card.v21;
   auto text_of = [v21](const VCardProperty& p) { return trim16(vcard_unescape(vcard_decode(p), v21)); };
-  auto take = [&](int index, int kind, std::u16string value) {
-    if (value.empty() || !values[kind].empty()) return false;
-    values[kind] = std::move(value);
-    r.kind_index[kind] = index;
+  auto take = [&](int index, FieldKind kind, std::u16string value) {
+    if (value.empty() || !values[to_int(kind)].empty()) return false;
+    values[to_int(kind)] = std::move(value);
+    r.kind_index[to_int(kind)] = index;
     return true;
   };
 
@@ -304,11 +307,11 @@ VCardReading read_vcard(const VCardText& card) {
       parts.resize(std::max<size_t>(parts.size(), 5));
       r.contact.last_name = trim16(vcard_unescape(parts[0], v21));
       r.contact.first_name = trim16(vcard_unescape(parts[1], v21));
-      values[MiddleName] = trim16(vcard_unescape(parts[2], v21));
+      values[to_int(MiddleName)] = trim16(vcard_unescape(parts[2], v21));
       r.name_prefix = trim16(vcard_unescape(parts[3], v21));
-      values[Suffix] = trim16(vcard_unescape(parts[4], v21));
-      if (!values[MiddleName].empty()) r.kind_index[MiddleName] = index;
-      if (!values[Suffix].empty()) r.kind_index[Suffix] = index;
+      values[to_int(Suffix)] = trim16(vcard_unescape(parts[4], v21));
+      if (!values[to_int(MiddleName)].empty()) r.kind_index[to_int(MiddleName)] = index;
+      if (!values[to_int(Suffix)].empty()) r.kind_index[to_int(Suffix)] = index;
     } else if (name == "FN") {
       if (r.fn_index >= 0) continue;
       r.fn_index = index;
@@ -319,8 +322,8 @@ VCardReading read_vcard(const VCardText& card) {
       std::vector<std::u16string> parts = vcard_split(vcard_decode(p));
       parts.resize(std::max<size_t>(parts.size(), 2));
       r.contact.company = trim16(vcard_unescape(parts[0], v21));
-      values[Department] = trim16(vcard_unescape(parts[1], v21));
-      if (!values[Department].empty()) r.kind_index[Department] = index;
+      values[to_int(Department)] = trim16(vcard_unescape(parts[1], v21));
+      if (!values[to_int(Department)].empty()) r.kind_index[to_int(Department)] = index;
     } else if (name == "TITLE") {
       take(index, JobTitle, text_of(p));
     } else if (name == "NICKNAME") {
@@ -329,12 +332,12 @@ VCardReading read_vcard(const VCardText& card) {
       take(index, AssistantName, text_of(p));
     } else if (name == "TEL") {
       std::u16string number = trim16(tel_value(text_of(p)));
-      for (int kind : tel_kinds(p)) {
+      for (FieldKind kind : tel_kinds(p)) {
         if (take(index, kind, number)) break;
       }
     } else if (name == "EMAIL") {
       std::u16string address = text_of(p);
-      for (int kind : {Email1, Email2, Email3}) {
+      for (FieldKind kind : {Email1, Email2, Email3}) {
         if (take(index, kind, address)) break;
       }
     } else if (name == "URL") {
@@ -351,7 +354,7 @@ VCardReading read_vcard(const VCardText& card) {
     r.contact.first_name = full_name;
   }
   for (int kind = 0; kind < kFieldKindCount; ++kind) {
-    if (!values[kind].empty()) r.contact.fields.emplace_back(kind, values[kind]);
+    if (!values[kind].empty()) r.contact.fields.emplace_back(FieldKind(kind), values[kind]);
   }
   return r;
 }
@@ -441,11 +444,11 @@ std::string update_vcard(const VCardText& card, const Contact& edited) {
     }
   }
 
-  for (int kind : kOwnPropertyKinds) {
+  for (FieldKind kind : kOwnPropertyKinds) {
     const std::u16string before = old.value(kind);
     const std::u16string after = edited.value(kind);
     if (before == after) continue;
-    const int index = r.kind_index[kind];
+    const int index = r.kind_index[to_int(kind)];
     if (after.empty()) {
       if (index >= 0) replace(index, "");
       continue;

@@ -138,51 +138,72 @@ TEST(CallLogTime, LocalTimeUsesTheRulesOfTheCallsDate) {
   tzset();
 }
 
-class RecentsTest : public DocumentTest {};
-
-TEST_F(RecentsTest, LinkingByMobileAtStartAndByAnyPhoneOnChange) {
-  folder->put(u"a.vcf", card("a", "Anna", "Klein", "", "TEL;TYPE=CELL:+49 170 1234567\r\n"));
-  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\n"));
-  auto call = [](const char16_t* number, int hour) {
+class RecentsTest : public DocumentTest {
+ public:
+  static CallLogEntry call(const char16_t* number, int hour, int kind = 1) {
     CallLogEntry e;
-    e.has_number = true;
+    e.has_number = number[0] != 0;
     e.number = number;
-    e.kind = 1;
+    e.kind = kind;
     e.start = filetime(2026, 12, 18, hour, 0, 0);
     e.end = e.start + 30 * 10000000LL;
     return e;
-  };
-  calls->entries = {call(u"7654321", 12), call(u"01701234567", 11), call(u"999", 10)};
+  }
+  std::string link_of(size_t k) const {
+    const RecentCall& c = document->recents()[k];
+    return (c.contact ? to_utf8(c.contact->contact.first_name) : std::string("-")) + "/" + to_utf8(c.label);
+  }
+};
+
+// A call is named by the contact and the field of its number however it got
+// linked: at start-up, when the contact is added, when it is changed.
+TEST_F(RecentsTest, CallsAreLinkedThroughEveryPhoneFieldTheSameWayAlways) {
+  folder->put(u"a.vcf", card("a", "Anna", "Klein", "", "TEL;TYPE=CELL:+49 170 1234567\r\n"));
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"));
+  // Letters only: no digits, so no key, so no call of any address matches.
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\n"));
+  calls->entries = {call(u"sip:alice@example.org", 14), call(u"1112222", 13), call(u"7654321", 12),
+                    call(u"01701234567", 11), call(u"999", 10)};
   start();
-  ASSERT_EQ(document->recents().size(), 3u);
-  const RecentCall& first = document->recents()[0];
-  EXPECT_EQ(first.index, 0);
-  EXPECT_EQ(first.number, u"999");
-  EXPECT_EQ(first.contact, nullptr);
-  EXPECT_EQ(document->recents()[1].contact, document->find_entry(id_of("Anna")));
-  EXPECT_EQ(document->recents()[1].label, u"Mobile");
-  // HomeTel is not in the start-up index.
-  EXPECT_EQ(document->recents()[2].contact, nullptr);
+  ASSERT_EQ(document->recents().size(), 5u);
+  const std::vector<std::string> expected = {"-/", "Anna/Mobile", "Bob/HomeTel", "Bob/BusinessTel", "-/"};
+  auto links = [&] {
+    std::vector<std::string> out;
+    for (size_t k = 0; k < document->recents().size(); ++k) out.push_back(link_of(k));
+    return out;
+  };
+  EXPECT_EQ(links(), expected);
+  EXPECT_EQ(document->recents()[0].index, 0);
   EXPECT_EQ(document->find_by_number(u"0170/123 45 67"), document->find_entry(id_of("Anna")));
+  EXPECT_EQ(document->find_by_number(u"7654321"), document->find_entry(id_of("Bob")));
+  EXPECT_EQ(document->find_by_number(u"sip:alice@example.org"), nullptr);
+
+  // Changes of the contacts that keep their numbers name the calls the same.
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"
+                                                     "EMAIL:b@x\r\n"));
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\nEMAIL:c@x\r\n"));
+  pump();
+  EXPECT_EQ(links(), expected);
+  // So does a removal and a new start of the same card.
+  folder->erase(u"b.vcf");
+  pump();
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"));
+  pump();
+  EXPECT_EQ(links(), expected);
+
+  // The number leaves the contact: the call is unlinked and its label cleared.
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=WORK:089 111 2222\r\n"));
+  pump();
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(link_of(3), "Bob/BusinessTel");
   EXPECT_EQ(document->find_by_number(u"7654321"), nullptr);
 
-  // A change of the contact links it, with the kind's name as label.
-  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nEMAIL:b@x\r\n"));
-  pump();
-  EXPECT_EQ(document->recents()[2].contact, document->find_entry(id_of("Bob")));
-  EXPECT_EQ(document->recents()[2].label, u"HomeTel");
-  // The number leaves the contact: the call is unlinked and its label cleared.
-  folder->put(u"b.vcf", card("b", "Bob", "Home", ""));
-  pump();
-  EXPECT_EQ(document->recents()[2].contact, nullptr);
-  EXPECT_EQ(document->recents()[2].label, u"");
-
-  // New calls after the load are announced.
-  calls->entries.insert(calls->entries.begin(), call(u"+49 170 1234567", 13));
+  // New calls after the load are announced, and linked the same way.
+  calls->entries.insert(calls->entries.begin(), call(u"+49 89 1112222", 15));
   recorder.take();
   document->reload_call_log();
-  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"recent_add 3"}));
-  EXPECT_EQ(document->recents()[3].label, u"Mobile");
+  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"recent_add 5"}));
+  EXPECT_EQ(link_of(5), "Bob/BusinessTel");
 }
 
 }  // namespace

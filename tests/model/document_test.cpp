@@ -223,7 +223,7 @@ TEST_F(DocumentHints, DeleteAndCreateGoThroughTheStore) {
 
   Contact fresh;
   fresh.first_name = u"Zoe";
-  fresh.set_value(Mobile, u"0170 7654321");
+  fresh.set_value(FieldKind::Mobile, u"0170 7654321");
   ASSERT_TRUE(document->store().create_contact(fresh));
   EXPECT_NE(fresh.id, 0u);
   EXPECT_EQ(document->find_entry(fresh.id), nullptr);
@@ -247,7 +247,7 @@ TEST_F(DocumentHints, BindContactsGivesNumbersInOrder) {
   document->bind_contacts();
   pump();
   std::vector<std::u16string> mobiles;
-  for (const ContactEntry* e : document->sorted()) mobiles.push_back(e->contact.value(Mobile));
+  for (const ContactEntry* e : document->sorted()) mobiles.push_back(e->contact.value(FieldKind::Mobile));
   EXPECT_EQ(mobiles, (std::vector<std::u16string>{u"111", u"222", u"333", u""}));
 }
 

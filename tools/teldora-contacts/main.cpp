@@ -68,15 +68,15 @@ bool parse_kind(const std::string& text, int& kind) {
   if (text == "first") kind = kFirst;
   else if (text == "last") kind = kLast;
   else if (text == "company") kind = kCompany;
-  else kind = field_kind_from_name(from_utf8(text));
-  return kind != -1 && kind != Unknown;
+  else kind = to_int(field_kind_from_name(from_utf8(text)).value_or(FieldKind::Unknown));
+  return kind != to_int(FieldKind::Unknown);
 }
 
 void apply(Contact& c, int kind, std::u16string value) {
   if (kind == kFirst) c.first_name = std::move(value);
   else if (kind == kLast) c.last_name = std::move(value);
   else if (kind == kCompany) c.company = std::move(value);
-  else c.set_value(kind, std::move(value));
+  else c.set_value(FieldKind(kind), std::move(value));
 }
 
 int run(std::vector<std::string> args) {
