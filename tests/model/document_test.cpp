@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
@@ -145,6 +146,58 @@ TEST_F(DocumentHints, HintSequences) {
     c.act(*this);
     pump();
     EXPECT_EQ(recorder.take(), c.expected(*this));
+  }
+}
+
+// The start-up load reads the folder on its own thread while the window
+// goes on receiving the folder's change messages: the store hears of them
+// only when the load has ended, so every card is in the lists exactly once.
+TEST_F(DocumentHints, ChangesDuringTheLoadAreAppliedAfterIt) {
+  // A folder that another program changes while the load lists it.
+  struct BusyFolder : MemoryContactFolder {
+    std::function<void(BusyFolder&)> while_listed;
+    std::vector<std::u16string> list() override {
+      std::vector<std::u16string> names = MemoryContactFolder::list();
+      if (auto change = std::exchange(while_listed, nullptr)) change(*this);
+      return names;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(BusyFolder&)> before_load;  // after the watch started
+    std::function<void(BusyFolder&)> while_listed;
+    std::vector<std::string> expected;
+  };
+  auto nothing = [](BusyFolder&) {};
+  const Case cases[] = {
+      {"a card created after the listing", nothing,
+       [](BusyFolder& f) { f.put(u"c.vcf", card("c", "Carl", "Late")); },
+       {"Kim Ash", "Anna Klein", "Carl Late"}},
+      {"a card rewritten after the listing, before it is read", nothing,
+       [](BusyFolder& f) { f.put(u"a.vcf", card("a", "Anna", "Klein")); }, {"Kim Ash", "Anna Klein"}},
+      {"a card created before the load", [](BusyFolder& f) { f.put(u"c.vcf", card("c", "Carl", "Late")); },
+       nothing, {"Kim Ash", "Anna Klein", "Carl Late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto busy = std::make_unique<BusyFolder>();
+    BusyFolder* f = busy.get();
+    folder = f;
+    pending_folder = std::move(busy);
+    f->put(u"a.vcf", card("a", "Anna", "Klein"));
+    f->put(u"b.vcf", card("b", "Kim", "Ash"));
+    make_document();
+    // Every message reaches the Document the moment it is posted, as the
+    // window thread would hand it on while the load runs elsewhere.
+    document->store().logon([this](Message m) { EXPECT_TRUE(document->handle_store_message(m)); });
+    c.before_load(*f);
+    f->while_listed = c.while_listed;
+    document->load();
+    EXPECT_EQ(names_of(document->sorted()), c.expected);
+    EXPECT_EQ(names_of(document->filtered()), c.expected);
+    for (ContactEntry* e : document->sorted()) EXPECT_EQ(document->find_entry(e->contact.id), e);
   }
 }
 
