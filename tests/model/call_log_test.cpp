@@ -57,12 +57,12 @@ TEST(CallLogSqlite, DirectionsDurationsAndOrder) {
          "2026-12-18T08:00:59.900000Z");
   db.add("555", 1, "2026-12-18T09:00:00Z", "NULL", "2026-12-18T09:00:20Z");  // missed
   db.add("0170-1234567", 0, "2026-12-18T10:00:00.5Z", "2026-12-18T10:00:01Z", "2026-12-18T10:02:00.4Z");
-  db.add("", 1, "2026-12-18T11:00:00Z", "NULL", "NULL");  // no number: skipped
+  db.add("", 1, "2026-12-18T11:00:00Z", "NULL", "NULL");  // withheld
 
   Collector out;
   CallLog log(make_sqlite_call_log(from_utf8(path)), out);
   log.run();
-  ASSERT_EQ(out.calls.size(), 3u);
+  ASSERT_EQ(out.calls.size(), 4u);
   EXPECT_EQ(out.calls[0].number, u"+49 170 1234567");  // oldest first
   EXPECT_EQ(out.calls[0].direction, 0);
   EXPECT_EQ(out.calls[0].duration, 59);  // 59.9 s
@@ -72,14 +72,17 @@ TEST(CallLogSqlite, DirectionsDurationsAndOrder) {
   EXPECT_EQ(out.calls[2].direction, 2);
   EXPECT_EQ(out.calls[2].duration, 119);
   EXPECT_EQ(out.calls[2].number_key, out.calls[0].number_key);
+  EXPECT_EQ(out.calls[3].number, u"");
+  EXPECT_EQ(out.calls[3].number_key, u"");
+  EXPECT_EQ(out.calls[3].direction, 1);
 
   // A second run delivers only what is new.
   log.run();
-  EXPECT_EQ(out.calls.size(), 3u);
+  EXPECT_EQ(out.calls.size(), 4u);
   db.add("777", 0, "2026-12-18T12:00:00Z", "2026-12-18T12:00:00Z", "2026-12-18T12:00:10Z");
   log.run();
-  ASSERT_EQ(out.calls.size(), 4u);
-  EXPECT_EQ(out.calls[3].number, u"777");
+  ASSERT_EQ(out.calls.size(), 5u);
+  EXPECT_EQ(out.calls[4].number, u"777");
 
   // Missed calls: counted until they are marked as seen.
   set_settings_store(make_memory_settings_store());
@@ -154,6 +157,31 @@ class RecentsTest : public DocumentTest {
     return (c.contact ? to_utf8(c.contact->contact.first_name) : std::string("-")) + "/" + to_utf8(c.label);
   }
 };
+
+// A call whose caller withheld the number is counted as missed, so it is
+// listed as well; it has no number and never names a contact.
+TEST_F(RecentsTest, WithheldCallsAreListedAndNeverLinked) {
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\n"));
+  calls->entries = {call(u"", 12, 0), call(u"555", 11, 0), call(u"", 10, 1)};
+  start();
+  ASSERT_EQ(document->recents().size(), 3u);
+  int missed = 0;
+  for (const RecentCall& c : document->recents()) missed += c.direction == 1;
+  EXPECT_EQ(uint32_t(missed), document->call_log().missed_call_count());
+  const RecentCall& withheld = document->recents()[2];
+  EXPECT_TRUE(withheld.withheld());
+  EXPECT_EQ(withheld.direction, 1);
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(link_of(0), "-/");
+
+  // A change of a contact without digits in its number links nothing.
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\nEMAIL:c@x\r\n"));
+  recorder.take();
+  pump();
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"sorted_change 0", "filtered_change 0",
+                                                        "contact_change id=" + std::to_string(id_of("Carl"))}));
+}
 
 // A call is named by the contact and the field of its number however it got
 // linked: at start-up, when the contact is added, when it is changed.
