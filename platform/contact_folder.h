@@ -63,6 +63,10 @@ class ContactFolder {
   // the new one; nothing is written when it returns the same text.
   virtual bool update_index(const std::function<std::string(const std::string&)>& update) = 0;
 
+  // Why the last failed write, remove or index update failed, in the
+  // system's words ("Permission denied"); empty when it gave no reason.
+  virtual std::string last_error() const { return {}; }
+
   // Starts reporting changes through post (any thread may call it). False
   // when the folder cannot be watched.
   virtual bool watch(std::function<void(Message)> post) = 0;

@@ -1,5 +1,8 @@
 #include "platform/contact_folder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/utf.h"
@@ -57,17 +60,17 @@ class PosixContactFolder : public ContactFolder {
 
   bool write(std::u16string_view name, std::string_view bytes) override {
     if (!is_card_name(name)) return false;
-    return fs::replace_file(card_path(name), bytes, 0600);
+    return noted(fs::replace_file(card_path(name), bytes, 0600));
   }
 
   bool remove(std::u16string_view name) override {
     if (!is_card_name(name)) return false;
-    return fs::remove_file(card_path(name));
+    return noted(fs::remove_file(card_path(name)));
   }
 
   bool update_index(const std::function<std::string(const std::string&)>& update) override {
     fs::FileLock lock(card_path(kIndexLockName));
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return noted(false);
     std::string current;
     {
       fs::NativeFile file(card_path(kIndexName), fs::OpenMode::Read);
@@ -81,8 +84,10 @@ class PosixContactFolder : public ContactFolder {
     }
     std::string next = update(current);
     if (next == current) return true;
-    return fs::replace_file(card_path(kIndexName), next, 0600);
+    return noted(fs::replace_file(card_path(kIndexName), next, 0600));
   }
+
+  std::string last_error() const override { return m_error; }
 
   bool watch(std::function<void(Message)> post) override {
     m_watch = make_inotify_folder_watch(fs::resolve(m_path), std::move(post));
@@ -94,7 +99,15 @@ class PosixContactFolder : public ContactFolder {
   }
 
  private:
+  // Keeps the system's reason of a failure (errno is still the failed
+  // call's here) for whoever reports it to a person.
+  bool noted(bool ok) {
+    if (!ok) m_error = errno != 0 ? std::strerror(errno) : "";
+    return ok;
+  }
+
   std::u16string m_path;
+  std::string m_error;
   std::unique_ptr<FolderWatch> m_watch;
 };
 
