@@ -64,7 +64,8 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   void remove_listener(DocumentListener* listener);
   void notify(const RefreshHint& hint);
 
-  // The start-up load: contacts, favourites, call log, is_load_done, sort.
+  // The start-up load: contacts, favourites, call log, load_done, sort;
+  // then the folder changes held while it ran (see handle_store_message).
   void load();
   void set_sorting(int order);
   void set_filter_string(const std::u16string& text);
