@@ -28,13 +28,14 @@ class CallLog::Impl {
         batch_newest = entry.start;
         have_newest = true;
       }
-      if (!entry.has_number || entry.number.empty()) continue;
+      // A withheld number is listed too (with an empty number, never
+      // linked): the missed-call count includes it, so the list must.
       RecentCall call;
       int64_t length = entry.end - entry.start;
       call.duration = length > 0 ? int(length / 10000000) : 0;
       call.name = entry.name;
-      call.number = entry.number;
-      call.number_key = number_key(entry.number);
+      if (entry.has_number) call.number = entry.number;
+      call.number_key = number_key(call.number);
       // The zone rules of the call's own date, not of today (a summer call
       // keeps its summer hour when shown in winter).
       call.time = call_time_to_local(entry.start);

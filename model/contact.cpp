@@ -14,42 +14,42 @@ constexpr std::u16string_view kKindNames[kFieldKindCount] = {
 };
 }  // namespace
 
-int field_group(int kind) {
-  if (kind < 0) return GroupOther;
-  if (kind <= AssistantTel) return GroupPhone;
-  if (kind <= Email3) return GroupEmail;
-  if (kind == WebPage) return GroupWeb;
-  return GroupOther;
+FieldGroup field_group(FieldKind kind) {
+  const int value = to_int(kind);
+  if (value < 0) return FieldGroup::Other;
+  if (kind <= FieldKind::AssistantTel) return FieldGroup::Phone;
+  if (kind <= FieldKind::Email3) return FieldGroup::Email;
+  if (kind == FieldKind::WebPage) return FieldGroup::Web;
+  return FieldGroup::Other;
 }
 
-std::u16string_view field_kind_name(int kind) {
-  if (kind < 0 || kind >= kFieldKindCount) return kKindNames[Unknown];
-  return kKindNames[kind];
+std::u16string_view field_kind_name(FieldKind kind) {
+  return kKindNames[to_int(field_kind_from_int(to_int(kind)))];
 }
 
-int field_kind_from_name(std::u16string_view name) {
+std::optional<FieldKind> field_kind_from_name(std::u16string_view name) {
   for (int kind = 0; kind < kFieldKindCount; ++kind) {
-    if (kKindNames[kind] == name) return kind;
+    if (kKindNames[kind] == name) return FieldKind(kind);
   }
-  return -1;
+  return std::nullopt;
 }
 
-const ContactField* Contact::field(int kind) const {
+const ContactField* Contact::field(FieldKind kind) const {
   auto it = std::find_if(fields.begin(), fields.end(),
                          [kind](const ContactField& f) { return f.kind == kind; });
   return it != fields.end() ? &*it : nullptr;
 }
 
-ContactField* Contact::field(int kind) {
+ContactField* Contact::field(FieldKind kind) {
   return const_cast<ContactField*>(static_cast<const Contact*>(this)->field(kind));
 }
 
-std::u16string Contact::value(int kind) const {
+std::u16string Contact::value(FieldKind kind) const {
   const ContactField* f = field(kind);
   return f ? f->value : std::u16string();
 }
 
-void Contact::set_value(int kind, std::u16string text) {
+void Contact::set_value(FieldKind kind, std::u16string text) {
   auto it = std::find_if(fields.begin(), fields.end(),
                          [kind](const ContactField& f) { return f.kind == kind; });
   if (text.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ namespace teldora {
 class Bitmap16;
 
 // Field kinds, in the order the store reads them. The name of a kind is the
-// language key of its caption and the label of a recent call.
-enum FieldKind : int {
+// language key of its caption and the label of a recent call. The numbers
+// are fixed (favourites, tests and other tools count on them).
+enum class FieldKind : int {
   Mobile = 0,
   BusinessTel = 1,
   Business2Tel = 2,
@@ -42,32 +44,37 @@ enum FieldKind : int {
 };
 inline constexpr int kFieldKindCount = 24;
 
-enum FieldGroup : int {
-  GroupPhone = 0,
-  GroupEmail = 1,
-  GroupWeb = 2,
-  GroupOther = 4,
+enum class FieldGroup : int {
+  Phone = 0,
+  Email = 1,
+  Web = 2,
+  Other = 4,
 };
 
-// kind < 0 → other; 0..8 phone; 9..11 e-mail; 12 web; anything else other.
-int field_group(int kind);
-// "Mobile" … "Unknown"; "Unknown" for a kind outside 0..23.
-std::u16string_view field_kind_name(int kind);
-// The kind of a name, or -1.
-int field_kind_from_name(std::u16string_view name);
+constexpr int to_int(FieldKind kind) { return static_cast<int>(kind); }
+constexpr int to_int(FieldGroup group) { return static_cast<int>(group); }
+// The kind of a number 0..23; Unknown for any other number.
+constexpr FieldKind field_kind_from_int(int value) {
+  return value >= 0 && value < kFieldKindCount ? static_cast<FieldKind>(value) : FieldKind::Unknown;
+}
 
+// Mobile … AssistantTel phone; Email1 … Email3 e-mail; WebPage web; every
+// other kind (a value outside the table too) other.
+FieldGroup field_group(FieldKind kind);
+// "Mobile" … "Unknown"; "Unknown" for a value outside the table.
+std::u16string_view field_kind_name(FieldKind kind);
+// The kind of a name (exact letter case), or none.
+std::optional<FieldKind> field_kind_from_name(std::u16string_view name);
+
+// A field's group follows from its kind, so only the kind is kept.
 struct ContactField {
-  int group = GroupOther;
-  int kind = Unknown;
+  FieldKind kind = FieldKind::Unknown;
   std::u16string value;
 
   ContactField() = default;
-  ContactField(int field_kind, std::u16string field_value)
-      : group(field_group(field_kind)), kind(field_kind), value(std::move(field_value)) {}
-  void set_kind(int field_kind) {
-    kind = field_kind;
-    group = field_group(field_kind);
-  }
+  ContactField(FieldKind field_kind, std::u16string field_value)
+      : kind(field_kind), value(std::move(field_value)) {}
+  FieldGroup group() const { return field_group(kind); }
   bool operator==(const ContactField&) const = default;
 };
 
@@ -80,13 +87,13 @@ struct Contact {
   std::vector<ContactField> fields;          // in the order read or added
 
   // The field of that kind, or null.
-  const ContactField* field(int kind) const;
-  ContactField* field(int kind);
+  const ContactField* field(FieldKind kind) const;
+  ContactField* field(FieldKind kind);
   // The value of that kind's field, or empty.
-  std::u16string value(int kind) const;
+  std::u16string value(FieldKind kind) const;
   // Sets (or, with an empty value, removes) the field of that kind; a new
   // field goes to the end.
-  void set_value(int kind, std::u16string value);
+  void set_value(FieldKind kind, std::u16string value);
 
   // Same names and fields (the photo is not compared).
   bool same_content(const Contact& other) const;

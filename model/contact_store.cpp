@@ -231,7 +231,8 @@ void ContactStore::add_test_contacts(int count) {
     c.last_name = from_utf8(random_word());
     c.company = from_utf8(random_word());
     // 22 field kinds and the three names: 25 text properties.
-    for (int kind = Mobile; kind <= PagerNumber; ++kind) c.set_value(kind, from_utf8(random_word()));
+    for (int kind = to_int(FieldKind::Mobile); kind <= to_int(FieldKind::PagerNumber); ++kind)
+      c.set_value(FieldKind(kind), from_utf8(random_word()));
     if (!create_contact(c)) break;
   }
 }

@@ -22,12 +22,6 @@ namespace {
 
 Document* g_instance = nullptr;
 
-RefreshHint hint_of(bool RefreshHint::*flag) {
-  RefreshHint hint;
-  hint.*flag = true;
-  return hint;
-}
-
 }  // namespace
 
 DocumentSetup DocumentSetup::from_settings(const std::u16string& folder_path, const std::u16string& call_log_path) {
@@ -89,7 +83,9 @@ void Document::notify(const RefreshHint& hint) {
   for (DocumentListener* listener : m_listeners) listener->on_document_refresh(hint);
 }
 
-void Document::send(RefreshHint hint) { notify(hint); }
+void Document::send(RefreshKind kind, int32_t index, uint32_t contact_id) {
+  notify(RefreshHint{kind, index, contact_id});
+}
 
 void Document::load() {
   Stopwatch watch;
@@ -113,10 +109,45 @@ void Document::load() {
   m_call_log->run();
   log() << tick_count() << u" update_log() c=" << uint32_t(m_recents.size()) << u" t=" << watch.lap() << u"\n";
   m_load_done = true;
-  send(hint_of(&RefreshHint::is_load_done));
+  send(RefreshKind::load_done);
   log() << tick_count() << u" load_done() t=" << watch.lap() << u"\n";
   set_sorting(m_sorting);
   log() << tick_count() << u" set_sorting() t=" << watch.lap() << u"\n";
+  apply_held_messages();
+}
+
+void Document::hook_window(Window& window) { m_store->logon(window); }
+
+void Document::on_window_message(const Message& message) { handle_store_message(message); }
+
+bool Document::handle_store_message(const Message& message) {
+  if (message.id != msg::ContactFolderChanged && message.id != msg::FavoritesChanged) return false;
+  {
+    std::lock_guard<std::mutex> lock(m_held_lock);
+    if (m_holding) {
+      m_held.push_back(message);
+      return true;
+    }
+  }
+  m_store->handle_message(message);
+  return true;
+}
+
+void Document::apply_held_messages() {
+  // A message that arrives while the held ones are applied joins the queue,
+  // so the store still hears of every change once and in order.
+  for (;;) {
+    std::vector<Message> held;
+    {
+      std::lock_guard<std::mutex> lock(m_held_lock);
+      if (m_held.empty()) {
+        m_holding = false;
+        return;
+      }
+      held.swap(m_held);
+    }
+    for (const Message& message : held) m_store->handle_message(message);
+  }
 }
 
 void Document::set_sorting(int order) {
@@ -151,7 +182,7 @@ void Document::set_sorting(int order) {
     if (matches(*entry)) m_filtered.push_back(entry);
   }
   reg_write_dword(kTeldoraKey, u"Sorting", uint32_t(order));
-  send(hint_of(&RefreshHint::is_sort_change));
+  send(RefreshKind::sort_change);
 }
 
 bool Document::matches(const ContactEntry& entry, FilterHighlight* highlight) const {
@@ -182,9 +213,7 @@ void Document::set_filter_string(const std::u16string& text) {
   // vector's tail per changed row, which is quadratic for a big address book.
   m_filtered.assign(found.begin(), found.end());
   log() << tick_count() << u" set_filter_string() - 4 = " << watch.seconds() << u"\n";
-  RefreshHint hint = hint_of(&RefreshHint::is_filter_change);
-  hint.filtered_index = int32_t(m_filtered.size());
-  send(hint);
+  send(RefreshKind::filter_change, int32_t(m_filtered.size()));
   log() << tick_count() << u" set_filter_string() - 5 = " << watch.seconds() << u"\n";
 }
 
@@ -203,11 +232,16 @@ size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const C
 }
 
 void Document::add_numbers(ContactEntry* entry) {
+  // Every phone number, not only the mobile one: a call is named by the same
+  // contact and field whether it arrived before or after the contact changed.
   for (const ContactField& field : entry->contact.fields) {
-    if (field.kind != Mobile) continue;
+    if (field.group() != FieldGroup::Phone) continue;
     std::u16string key = number_key(field.value);
-    m_number_index.emplace(key, NumberItem{entry, field.kind});
-    m_number_keys[entry].push_back(std::move(key));
+    if (key.empty()) continue;
+    auto& keys = m_number_keys[entry];
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    m_number_index.emplace(key, entry);
+    keys.push_back(std::move(key));
   }
 }
 
@@ -216,7 +250,7 @@ void Document::remove_numbers(const ContactEntry* entry) {
   if (keys == m_number_keys.end()) return;
   for (const std::u16string& key : keys->second) {
     auto [first, last] = m_number_index.equal_range(key);
-    for (auto it = first; it != last;) it = it->second.entry == entry ? m_number_index.erase(it) : std::next(it);
+    for (auto it = first; it != last;) it = it->second == entry ? m_number_index.erase(it) : std::next(it);
   }
   m_number_keys.erase(keys);
 }
@@ -227,8 +261,10 @@ ContactEntry* Document::find_entry(uint32_t id) {
 }
 
 ContactEntry* Document::find_by_number(const std::u16string& number) {
-  auto it = m_number_index.find(number_key(number));
-  return it != m_number_index.end() ? it->second.entry : nullptr;
+  const std::u16string key = number_key(number);
+  if (key.empty()) return nullptr;
+  auto it = m_number_index.find(key);
+  return it != m_number_index.end() ? it->second : nullptr;
 }
 
 bool Document::delete_contact(uint32_t id) { return m_store->delete_contact(id).ok; }
@@ -245,37 +281,26 @@ void Document::on_contact_added(Contact contact) {
 
   size_t p = insertion_index(m_sorted, &entry);
   m_sorted.insert(m_sorted.begin() + std::ptrdiff_t(p), &entry);
-  RefreshHint sorted_add = hint_of(&RefreshHint::is_sorted_add);
-  sorted_add.contact_index = int32_t(p);
-  send(sorted_add);
+  send(RefreshKind::sorted_add, int32_t(p));
 
   if (matches(entry)) {
     size_t n = insertion_index(m_filtered, &entry);
     m_filtered.insert(m_filtered.begin() + std::ptrdiff_t(n), &entry);
-    RefreshHint filtered_add = hint_of(&RefreshHint::is_filtered_add);
-    filtered_add.filtered_index = int32_t(n);
-    send(filtered_add);
+    send(RefreshKind::filtered_add, int32_t(n));
   }
   add_numbers(&entry);
-  link_recents(&entry);
-}
-
-void Document::link_recents(ContactEntry* entry) {
-  for (size_t k = 0; k < m_recents.size(); ++k) link_call(k, entry);
-}
-
-void Document::link_call(size_t k, ContactEntry* entry) {
-  RecentCall& call = m_recents[k];
-  // Every phone field of the number's key links the call (each one tells
-  // the screens; the last one's kind is the label).
-  for (const ContactField& field : entry->contact.fields) {
-    if (field.group != GroupPhone || number_key(field.value) != call.number_key) continue;
-    call.contact = entry;
-    call.label = std::u16string(field_kind_name(field.kind));
-    RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
-    hint.recent_index = int32_t(k);
-    send(hint);
+  for (size_t k = 0; k < m_recents.size(); ++k) {
+    if (link_call(k, &entry)) send(RefreshKind::recent_change, int32_t(k));
   }
+}
+
+bool Document::link_call(size_t k, ContactEntry* entry) {
+  RecentCall& call = m_recents[k];
+  const ContactField* field = matching_phone_field(entry->contact, call.number_key);
+  if (field == nullptr) return false;
+  call.contact = entry;
+  call.label = std::u16string(field_kind_name(field->kind));
+  return true;
 }
 
 void Document::on_contact_changed(uint32_t id) {
@@ -295,16 +320,10 @@ void Document::on_contact_changed(uint32_t id) {
   const int p = int(insertion_index(m_sorted, entry));
   m_sorted.insert(m_sorted.begin() + p, entry);
   if (p == i) {
-    RefreshHint hint = hint_of(&RefreshHint::is_sorted_change);
-    hint.contact_index = i;
-    send(hint);
+    send(RefreshKind::sorted_change, i);
   } else {
-    RefreshHint removed = hint_of(&RefreshHint::is_sorted_remove);
-    removed.contact_index = i;
-    send(removed);
-    RefreshHint added = hint_of(&RefreshHint::is_sorted_add);
-    added.contact_index = p;
-    send(added);
+    send(RefreshKind::sorted_remove, i);
+    send(RefreshKind::sorted_add, p);
   }
 
   int n = -1;
@@ -313,56 +332,32 @@ void Document::on_contact_changed(uint32_t id) {
     m_filtered.insert(m_filtered.begin() + n, entry);
   }
   if (j != n) {
-    if (j != -1) {
-      RefreshHint hint = hint_of(&RefreshHint::is_filtered_remove);
-      hint.filtered_index = j;
-      send(hint);
-    }
-    if (n != -1) {
-      RefreshHint hint = hint_of(&RefreshHint::is_filtered_add);
-      hint.filtered_index = n;
-      send(hint);
-    }
+    if (j != -1) send(RefreshKind::filtered_remove, j);
+    if (n != -1) send(RefreshKind::filtered_add, n);
   } else if (n != -1) {
-    RefreshHint hint = hint_of(&RefreshHint::is_filtered_change);
-    hint.filtered_index = n;
-    send(hint);
+    send(RefreshKind::filtered_change, n);
   }
 
   remove_numbers(entry);
   add_numbers(entry);
 
-  RefreshHint changed = hint_of(&RefreshHint::is_contact_change);
-  changed.contact_id = int32_t(id);
-  send(changed);
+  send(RefreshKind::contact_change, 0, id);
 
   if (entry->favorite) {
     auto it = std::find(m_favorites.begin(), m_favorites.end(), entry);
-    if (it != m_favorites.end()) {
-      RefreshHint hint = hint_of(&RefreshHint::is_favorite_change);
-      hint.favorite_index = int32_t(it - m_favorites.begin());
-      send(hint);
-    }
+    if (it != m_favorites.end()) send(RefreshKind::favorite_change, int32_t(it - m_favorites.begin()));
   }
 
   for (size_t k = 0; k < m_recents.size(); ++k) {
     RecentCall& call = m_recents[k];
     if (call.contact == entry) {
-      const ContactField* match = nullptr;
-      for (const ContactField& field : entry->contact.fields) {
-        if (field.group == GroupPhone && number_key(field.value) == call.number_key) match = &field;
-      }
-      if (match == nullptr) {
+      if (!link_call(k, entry)) {
         call.contact = nullptr;
         call.label.clear();
-      } else {
-        call.label = std::u16string(field_kind_name(match->kind));
       }
-      RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
-      hint.recent_index = int32_t(k);
-      send(hint);
-    } else {
-      link_call(k, entry);
+      send(RefreshKind::recent_change, int32_t(k));
+    } else if (link_call(k, entry)) {
+      send(RefreshKind::recent_change, int32_t(k));
     }
   }
   log() << tick_count() << u" Document::on_contact_changed() 6 = " << watch.seconds() << u"\n";
@@ -375,23 +370,17 @@ void Document::on_contact_removed(uint32_t id) {
   const int i = position_in(m_sorted, entry);
   if (i >= 0) {
     m_sorted.erase(m_sorted.begin() + i);
-    RefreshHint hint = hint_of(&RefreshHint::is_sorted_remove);
-    hint.contact_index = i;
-    send(hint);
+    send(RefreshKind::sorted_remove, i);
   }
   const int j = position_in(m_filtered, entry);
   if (j >= 0) {
     m_filtered.erase(m_filtered.begin() + j);
-    RefreshHint hint = hint_of(&RefreshHint::is_filtered_remove);
-    hint.filtered_index = j;
-    send(hint);
+    send(RefreshKind::filtered_remove, j);
   }
   for (size_t k = 0; k < m_recents.size(); ++k) {
     if (m_recents[k].contact != entry) continue;
     m_recents[k].contact = nullptr;  // the label stays as it was
-    RefreshHint hint = hint_of(&RefreshHint::is_recent_change);
-    hint.recent_index = int32_t(k);
-    send(hint);
+    send(RefreshKind::recent_change, int32_t(k));
   }
   remove_numbers(entry);
   auto fav = std::find(m_favorites.begin(), m_favorites.end(), entry);
@@ -400,15 +389,8 @@ void Document::on_contact_removed(uint32_t id) {
   m_by_id.erase(id);
   m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
   save_favorites(id);
-  if (favorite_index >= 0) {
-    RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
-    hint.favorite_index = favorite_index;
-    hint.contact_id = int32_t(id);
-    send(hint);
-  }
-  RefreshHint removed = hint_of(&RefreshHint::is_contact_remove);
-  removed.contact_id = int32_t(id);
-  send(removed);
+  if (favorite_index >= 0) send(RefreshKind::favorite_remove, favorite_index, id);
+  send(RefreshKind::contact_remove, 0, id);
 }
 
 void Document::on_call(const RecentCall& call) {
@@ -416,16 +398,13 @@ void Document::on_call(const RecentCall& call) {
   added.index = int(m_recents.size() - 1);
   added.contact = nullptr;
   added.label.clear();
-  auto it = m_number_index.find(added.number_key);
-  if (it != m_number_index.end()) {
-    added.contact = it->second.entry;
-    added.label = std::u16string(field_kind_name(it->second.kind));
+  // The index names the contact; the contact's own fields name the label,
+  // exactly as when the contact is added or changed later.
+  if (!added.number_key.empty()) {
+    auto it = m_number_index.find(added.number_key);
+    if (it != m_number_index.end()) link_call(m_recents.size() - 1, it->second);
   }
-  if (m_load_done) {
-    RefreshHint hint = hint_of(&RefreshHint::is_recent_add);
-    hint.recent_index = int32_t(m_recents.size() - 1);
-    send(hint);
-  }
+  if (m_load_done) send(RefreshKind::recent_add, int32_t(m_recents.size() - 1));
 }
 
 void Document::load_favorites() {
@@ -473,20 +452,14 @@ void Document::reload_favorites() {
     if (std::find(wanted.begin(), wanted.end(), entry) != wanted.end()) continue;
     entry->favorite = false;
     m_favorites.erase(m_favorites.begin() + std::ptrdiff_t(i));
-    RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
-    hint.favorite_index = int32_t(i);
-    hint.contact_id = int32_t(entry->contact.id);
-    send(hint);
+    send(RefreshKind::favorite_remove, int32_t(i), entry->contact.id);
   }
   for (ContactEntry* entry : wanted) {
     if (entry->favorite) continue;
     entry->favorite = true;
     size_t index = insertion_index(m_favorites, entry);
     m_favorites.insert(m_favorites.begin() + std::ptrdiff_t(index), entry);
-    RefreshHint hint = hint_of(&RefreshHint::is_favorite_add);
-    hint.favorite_index = int32_t(index);
-    hint.contact_id = int32_t(entry->contact.id);
-    send(hint);
+    send(RefreshKind::favorite_add, int32_t(index), entry->contact.id);
   }
 }
 
@@ -497,10 +470,7 @@ void Document::add_favorite(uint32_t id) {
   size_t index = insertion_index(m_favorites, entry);
   m_favorites.insert(m_favorites.begin() + std::ptrdiff_t(index), entry);
   save_favorites(id);
-  RefreshHint hint = hint_of(&RefreshHint::is_favorite_add);
-  hint.favorite_index = int32_t(index);
-  hint.contact_id = int32_t(id);
-  send(hint);
+  send(RefreshKind::favorite_add, int32_t(index), id);
 }
 
 void Document::remove_favorite(uint32_t id) {
@@ -512,10 +482,7 @@ void Document::remove_favorite(uint32_t id) {
   entry->favorite = false;
   m_favorites.erase(it);
   save_favorites(id);
-  RefreshHint hint = hint_of(&RefreshHint::is_favorite_remove);
-  hint.favorite_index = index;
-  hint.contact_id = int32_t(id);
-  send(hint);
+  send(RefreshKind::favorite_remove, index, id);
 }
 
 void Document::bind_contacts() {
@@ -525,7 +492,7 @@ void Document::bind_contacts() {
   for (ContactEntry* entry : m_sorted) {
     if (number == numbers.end()) break;
     Contact copy = entry->contact;
-    copy.set_value(Mobile, *number);
+    copy.set_value(FieldKind::Mobile, *number);
     m_store->update_contact(copy);
     ++number;
   }

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "model/recent_call.h"
 #include "model/refresh_hint.h"
 #include "model/sorting.h"
+#include "platform/window.h"
 
 namespace teldora {
 
@@ -47,7 +49,7 @@ struct DocumentSetup {
 
 inline constexpr char16_t kTeldoraKey[] = u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora";
 
-class Document : public ContactStoreListener, public CallLogListener {
+class Document : public ContactStoreListener, public CallLogListener, public MessageHook {
  public:
   // A second Document ends the program through fatal.
   explicit Document(DocumentSetup setup);
@@ -62,7 +64,8 @@ class Document : public ContactStoreListener, public CallLogListener {
   void remove_listener(DocumentListener* listener);
   void notify(const RefreshHint& hint);
 
-  // The start-up load: contacts, favourites, call log, is_load_done, sort.
+  // The start-up load: contacts, favourites, call log, load_done, sort;
+  // then the folder changes held while it ran (see handle_store_message).
   void load();
   void set_sorting(int order);
   void set_filter_string(const std::u16string& text);
@@ -70,6 +73,8 @@ class Document : public ContactStoreListener, public CallLogListener {
   void remove_favorite(uint32_t id);
 
   ContactEntry* find_entry(uint32_t id);
+  // The contact with a phone field of the number's key (the first one
+  // indexed wins), or null; a number without digits finds nothing.
   ContactEntry* find_by_number(const std::u16string& number);
   // Asks the store; the lists change when its removal message arrives.
   bool delete_contact(uint32_t id);
@@ -102,6 +107,16 @@ class Document : public ContactStoreListener, public CallLogListener {
   // CallLogListener
   void on_call(const RecentCall& call) override;
 
+  // MessageHook: the window's messages reach the store through here, so
+  // that the store never hears of a folder change while the start-up load
+  // (which may run on another thread) reads the folder. Changes that arrive
+  // before the load has ended are held and applied, in order, when it ends.
+  void hook_window(Window& window) override;
+  void on_window_message(const Message& message) override;
+  // The same for one message: true when it was the store's (handled or
+  // held). Any thread.
+  bool handle_store_message(const Message& message);
+
   // favorites.dat.
   void load_favorites();
   // Writes the favourites on top of what is on disk (another program may
@@ -114,21 +129,17 @@ class Document : public ContactStoreListener, public CallLogListener {
   void reload_favorites();
 
  private:
-  struct NumberItem {
-    ContactEntry* entry;
-    int kind;
-  };
-
   // The entry's position in a list kept in the current order, or -1.
   int position_in(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
   size_t insertion_index(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
   void add_numbers(ContactEntry* entry);
   void remove_numbers(const ContactEntry* entry);
-  void link_recents(ContactEntry* entry);
-  // Links the recent call k to entry when one of its phone fields has the
-  // call's number key.
-  void link_call(size_t k, ContactEntry* entry);
-  void send(RefreshHint hint);
+  // Links the recent call k to entry through entry's phone field of the
+  // call's number (matching_phone_field); false when it has none.
+  bool link_call(size_t k, ContactEntry* entry);
+  void send(RefreshKind kind, int32_t index = 0, uint32_t contact_id = 0);
+  // Gives the store the messages held during the load; ends the holding.
+  void apply_held_messages();
 
   std::vector<DocumentListener*> m_listeners;
   std::vector<RecentCall> m_recents;
@@ -143,10 +154,16 @@ class Document : public ContactStoreListener, public CallLogListener {
   bool m_load_done = false;
   int m_sorting = 1;
   std::vector<std::u16string> m_filter_words;
-  std::multimap<std::u16string, NumberItem> m_number_index;  // equal keys in insertion order
+  // One item per phone field with a non-empty key; equal keys in insertion
+  // order.
+  std::multimap<std::u16string, ContactEntry*> m_number_index;
   std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
   std::unordered_map<uint32_t, ContactEntry*> m_by_id;
   std::u16string m_favorites_path;
+
+  std::mutex m_held_lock;  // guards the two below
+  bool m_holding = true;   // until the start-up load has ended
+  std::vector<Message> m_held;
 };
 
 }  // namespace teldora

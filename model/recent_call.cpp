@@ -1,5 +1,7 @@
 #include "model/recent_call.h"
 
+#include "model/contact.h"
+
 namespace teldora {
 
 std::u16string number_key(std::u16string_view number) {
@@ -9,6 +11,15 @@ std::u16string number_key(std::u16string_view number) {
   }
   if (digits.size() > 7) digits.erase(0, digits.size() - 7);
   return digits;
+}
+
+const ContactField* matching_phone_field(const Contact& contact, std::u16string_view key) {
+  if (key.empty()) return nullptr;
+  const ContactField* match = nullptr;
+  for (const ContactField& field : contact.fields) {
+    if (field.group() == FieldGroup::Phone && number_key(field.value) == key) match = &field;
+  }
+  return match;
 }
 
 }  // namespace teldora

@@ -106,6 +106,24 @@ std::u16string_view KeypadMap::letters(char16_t typed) const {
   return std::u16string_view(all_units()).substr(typed, 1);
 }
 
+std::u16string keypad_keys(const KeyValueFile& map, std::u16string_view text) {
+  std::u16string keys;
+  for (char16_t c : text) {
+    const std::u16string one(1, c);
+    if (c == u' ') {
+      keys.push_back(u'1');
+    } else if (map.contains(one)) {
+      keys.push_back(c);
+    } else {
+      auto holder = std::find_if(map.entries().begin(), map.entries().end(), [c](const auto& item) {
+        return item.first.size() == 1 && item.second.find(c) != std::u16string::npos;
+      });
+      keys.push_back(holder != map.entries().end() ? holder->first[0] : c);
+    }
+  }
+  return keys;
+}
+
 bool word_matches(const KeypadMap& map, std::u16string_view word, std::u16string_view name) {
   if (word.empty() || name.size() < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {

@@ -46,6 +46,13 @@ class KeypadMap {
   std::vector<std::pair<char16_t, std::u16string>> m_other;  // sorted by character
 };
 
+// The keys a text is typed with on the keypad of the map (keyboard.txt):
+// a character that is a key of the map stays, a blank becomes the word
+// separator '1', any other character becomes the first key (in key order)
+// whose letters hold it, and a character no key holds stays as it is. So
+// "john" becomes "5646" with the usual keypad.
+std::u16string keypad_keys(const KeyValueFile& map, std::u16string_view text);
+
 // Highlight lengths of a match: how many characters of each name part the
 // matching word covers.
 struct FilterHighlight {

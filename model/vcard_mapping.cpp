@@ -8,6 +8,8 @@
 
 namespace teldora {
 
+using enum FieldKind;
+
 namespace {
 
 bool istarts_with(std::string_view text, std::string_view prefix) {
@@ -35,13 +37,13 @@ bool has_any_type(const VCardProperty& p, std::initializer_list<std::string_view
 // fill what is left, so a number without a type written first never hides
 // the mobile number.
 struct TelKinds {
-  std::vector<int> kinds;
+  std::vector<FieldKind> kinds;
   bool typed = true;
 };
 
 // Apple's grouped labels (item1.TEL with item1.X-ABLabel:_$!<Mobile>!$_)
 // name the kind where its TYPE parameters do not.
-std::vector<int> apple_label_kinds(std::string_view label) {
+std::vector<FieldKind> apple_label_kinds(std::string_view label) {
   if (label.size() < 8 || !label.starts_with("_$!<") || !label.ends_with(">!$_")) return {};
   label = label.substr(4, label.size() - 8);
   if (iequals(label, "Mobile") || iequals(label, "iPhone")) return {Mobile};
@@ -55,7 +57,7 @@ std::vector<int> apple_label_kinds(std::string_view label) {
 }
 
 TelKinds tel_kinds(const VCardProperty& p, std::string_view label) {
-  if (std::vector<int> kinds = apple_label_kinds(label); !kinds.empty()) return {kinds};
+  if (std::vector<FieldKind> kinds = apple_label_kinds(label); !kinds.empty()) return {kinds};
   const bool work = p.has_type("WORK");
   const bool home = p.has_type("HOME");
   if (p.has_type("FAX")) return {{home && !work ? HomeFax : BusinessFax}};
@@ -105,7 +107,7 @@ struct KindProperty {
   const char* name;
   const char* types;  // comma list, upper case; empty for none
 };
-KindProperty kind_property(int kind, const VCardText& card) {
+KindProperty kind_property(FieldKind kind, const VCardText& card) {
   switch (kind) {
     case Mobile: return {"TEL", "CELL"};
     case BusinessTel: return {"TEL", "WORK,VOICE"};
@@ -132,13 +134,13 @@ KindProperty kind_property(int kind, const VCardText& card) {
 
 // Kinds with a property of their own; MiddleName, Suffix and Department live
 // inside N and ORG, FileAs and Unknown are never written.
-constexpr int kOwnPropertyKinds[] = {Mobile,      BusinessTel, Business2Tel,   HomeTel,
+constexpr FieldKind kOwnPropertyKinds[] = {Mobile,      BusinessTel, Business2Tel,   HomeTel,
                                      Home2Tel,    CarTel,      RadioTel,       CompanyMainTel,
                                      AssistantTel, Email1,     Email2,         Email3,
                                      WebPage,     NickName,    JobTitle,       AssistantName,
                                      BusinessFax, HomeFax,     PagerNumber};
 
-bool is_text_kind(int kind) { return kind == NickName || kind == JobTitle || kind == AssistantName; }
+bool is_text_kind(FieldKind kind) { return kind == NickName || kind == JobTitle || kind == AssistantName; }
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) {
@@ -408,7 +410,7 @@ class CardUpdate {
   }
 
   void write_fields() {
-    for (int kind : kOwnPropertyKinds) write_field(kind);
+    for (FieldKind kind : kOwnPropertyKinds) write_field(kind);
   }
 
   // REV and UID say that the card changed; they are written only with a
@@ -443,10 +445,10 @@ class CardUpdate {
     return parts;
   }
 
-  void write_field(int kind) {
+  void write_field(FieldKind kind) {
     const std::u16string after = m_edited.value(kind);
     if (m_old.value(kind) == after) return;
-    const int index = m_reading.kind_index[kind];
+    const int index = m_reading.kind_index[to_int(kind)];
     if (after.empty()) {
       if (index >= 0) remove(index);
       return;
@@ -537,7 +539,7 @@ class CardReader {
     }
     // Numbers without a type take what the typed ones left, in file order.
     for (const auto& [index, number] : m_untyped_numbers) {
-      for (int kind : tel_kinds(m_card.properties[size_t(index)], {}).kinds) {
+      for (FieldKind kind : tel_kinds(m_card.properties[size_t(index)], {}).kinds) {
         if (take(index, kind, number)) break;
       }
     }
@@ -546,8 +548,8 @@ class CardReader {
       // A card with only a display name (FN) shows it as the first name.
       c.first_name = m_full_name;
     }
-    for (int kind = 0; kind < kFieldKindCount; ++kind) {
-      if (!m_values[kind].empty()) c.fields.emplace_back(kind, m_values[kind]);
+    for (int k = 0; k < kFieldKindCount; ++k) {
+      if (!m_values[k].empty()) c.fields.emplace_back(field_kind_from_int(k), m_values[k]);
     }
     return std::move(m_reading);
   }
@@ -563,15 +565,15 @@ class CardReader {
     for (std::u16string& part : parts) part = trim16(vcard_unescape(part, m_card.v21));
     return parts;
   }
-  bool take(int index, int kind, std::u16string value) {
-    if (value.empty() || !m_values[kind].empty()) return false;
-    m_values[kind] = std::move(value);
-    m_reading.kind_index[kind] = index;
+  bool take(int index, FieldKind kind, std::u16string value) {
+    if (value.empty() || !m_values[to_int(kind)].empty()) return false;
+    m_values[to_int(kind)] = std::move(value);
+    m_reading.kind_index[to_int(kind)] = index;
     return true;
   }
-  void take_part(int index, int kind, std::u16string value) {
-    m_values[kind] = std::move(value);
-    if (!m_values[kind].empty()) m_reading.kind_index[kind] = index;
+  void take_part(int index, FieldKind kind, std::u16string value) {
+    m_values[to_int(kind)] = std::move(value);
+    if (!m_values[to_int(kind)].empty()) m_reading.kind_index[to_int(kind)] = index;
   }
 
   void read_property(int index, const VCardProperty& p) {
@@ -606,7 +608,7 @@ class CardReader {
       read_number(index, p);
     } else if (name == "EMAIL") {
       std::u16string address = text_of(p);
-      for (int kind : {Email1, Email2, Email3}) {
+      for (FieldKind kind : {Email1, Email2, Email3}) {
         if (take(index, kind, address)) break;
       }
     } else if (name == "URL") {
@@ -625,7 +627,7 @@ class CardReader {
       m_untyped_numbers.emplace_back(index, std::move(number));
       return;
     }
-    for (int kind : kinds.kinds) {
+    for (FieldKind kind : kinds.kinds) {
       if (take(index, kind, number)) break;
     }
   }

@@ -84,6 +84,10 @@ class ContactFolder {
   // when the folder has none.
   virtual std::u16string book_path() const = 0;
 
+  // Why the last failed write, remove or index update failed, in the
+  // system's words ("Permission denied"); empty when it gave no reason.
+  virtual std::string last_error() const { return {}; }
+
   // Starts reporting changes through post (any thread may call it): the
   // cards' as ContactFolderChanged, the book's favorites.dat's as
   // FavoritesChanged. False when the folder cannot be watched.

@@ -1,5 +1,8 @@
 #include "platform/contact_folder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/utf.h"
@@ -81,19 +84,20 @@ class PosixContactFolder : public ContactFolder {
 
   bool write(std::u16string_view name, std::string_view bytes) override {
     if (!is_card_name(name)) return false;
-    return fs::replace_file(card_path(name), bytes, 0600, kExact);
+    return noted(fs::replace_file(card_path(name), bytes, 0600, kExact));
   }
 
   FolderOutcome remove(std::u16string_view name) override {
     if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
     fs::TrashResult trashed = fs::move_to_trash(card_path(name));
+    if (!trashed.ok) m_error = trashed.error;
     return {trashed.ok, trashed.error};
   }
 
   bool update_index(const std::function<std::string(const std::string&)>& update) override {
-    if (m_book.empty() || !make_book()) return false;
+    if (m_book.empty() || !make_book()) return noted(false);
     fs::FileLock lock(m_book + u"/" + kIndexLockName);
-    if (!lock.locked()) return false;
+    if (!lock.locked()) return noted(false);
     const std::u16string index_path = m_book + u"/" + kIndexName;
     std::string current;
     bool adopted = false;
@@ -109,12 +113,14 @@ class PosixContactFolder : public ContactFolder {
     }
     std::string next = update(current);
     if (next == current && !adopted) return true;
-    if (!fs::replace_file(index_path, next, 0600, kExact)) return false;
+    if (!noted(fs::replace_file(index_path, next, 0600, kExact))) return false;
     if (adopted) adopt_old_favorites();
     return true;
   }
 
   std::u16string book_path() const override { return m_book; }
+
+  std::string last_error() const override { return m_error; }
 
   bool watch(std::function<void(Message)> post) override {
     m_watch = make_inotify_folder_watch(to_utf8(m_path), post);
@@ -132,6 +138,13 @@ class PosixContactFolder : public ContactFolder {
   }
 
  private:
+  // Keeps the system's reason of a failure (errno is still the failed
+  // call's here) for whoever reports it to a person.
+  bool noted(bool ok) {
+    if (!ok) m_error = errno != 0 ? std::strerror(errno) : "";
+    return ok;
+  }
+
   // The book's folder, made 0700 with a note of whose book it is.
   bool make_book() {
     if (fs::is_folder(m_book, kExact)) return true;
@@ -152,6 +165,7 @@ class PosixContactFolder : public ContactFolder {
   std::u16string m_real;   // the real path the book is keyed by
   std::u16string m_books;  // the folder of all books
   std::u16string m_book;   // empty: no book
+  std::string m_error;
   std::unique_ptr<FolderWatch> m_watch;
   std::unique_ptr<FolderWatch> m_book_watch;
 };

@@ -57,12 +57,12 @@ TEST(CallLogSqlite, DirectionsDurationsAndOrder) {
          "2026-12-18T08:00:59.900000Z");
   db.add("555", 1, "2026-12-18T09:00:00Z", "NULL", "2026-12-18T09:00:20Z");  // missed
   db.add("0170-1234567", 0, "2026-12-18T10:00:00.5Z", "2026-12-18T10:00:01Z", "2026-12-18T10:02:00.4Z");
-  db.add("", 1, "2026-12-18T11:00:00Z", "NULL", "NULL");  // no number: skipped
+  db.add("", 1, "2026-12-18T11:00:00Z", "NULL", "NULL");  // withheld
 
   Collector out;
   CallLog log(make_sqlite_call_log(from_utf8(path)), out);
   log.run();
-  ASSERT_EQ(out.calls.size(), 3u);
+  ASSERT_EQ(out.calls.size(), 4u);
   EXPECT_EQ(out.calls[0].number, u"+49 170 1234567");  // oldest first
   EXPECT_EQ(out.calls[0].direction, 0);
   EXPECT_EQ(out.calls[0].duration, 59);  // 59.9 s
@@ -72,14 +72,17 @@ TEST(CallLogSqlite, DirectionsDurationsAndOrder) {
   EXPECT_EQ(out.calls[2].direction, 2);
   EXPECT_EQ(out.calls[2].duration, 119);
   EXPECT_EQ(out.calls[2].number_key, out.calls[0].number_key);
+  EXPECT_EQ(out.calls[3].number, u"");
+  EXPECT_EQ(out.calls[3].number_key, u"");
+  EXPECT_EQ(out.calls[3].direction, 1);
 
   // A second run delivers only what is new.
   log.run();
-  EXPECT_EQ(out.calls.size(), 3u);
+  EXPECT_EQ(out.calls.size(), 4u);
   db.add("777", 0, "2026-12-18T12:00:00Z", "2026-12-18T12:00:00Z", "2026-12-18T12:00:10Z");
   log.run();
-  ASSERT_EQ(out.calls.size(), 4u);
-  EXPECT_EQ(out.calls[3].number, u"777");
+  ASSERT_EQ(out.calls.size(), 5u);
+  EXPECT_EQ(out.calls[4].number, u"777");
 
   // Missed calls: counted until they are marked as seen.
   set_settings_store(make_memory_settings_store());
@@ -138,51 +141,97 @@ TEST(CallLogTime, LocalTimeUsesTheRulesOfTheCallsDate) {
   tzset();
 }
 
-class RecentsTest : public DocumentTest {};
-
-TEST_F(RecentsTest, LinkingByMobileAtStartAndByAnyPhoneOnChange) {
-  folder->put(u"a.vcf", card("a", "Anna", "Klein", "", "TEL;TYPE=CELL:+49 170 1234567\r\n"));
-  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\n"));
-  auto call = [](const char16_t* number, int hour) {
+class RecentsTest : public DocumentTest {
+ public:
+  static CallLogEntry call(const char16_t* number, int hour, int kind = 1) {
     CallLogEntry e;
-    e.has_number = true;
+    e.has_number = number[0] != 0;
     e.number = number;
-    e.kind = 1;
+    e.kind = kind;
     e.start = filetime(2026, 12, 18, hour, 0, 0);
     e.end = e.start + 30 * 10000000LL;
     return e;
-  };
-  calls->entries = {call(u"7654321", 12), call(u"01701234567", 11), call(u"999", 10)};
+  }
+  std::string link_of(size_t k) const {
+    const RecentCall& c = document->recents()[k];
+    return (c.contact ? to_utf8(c.contact->contact.first_name) : std::string("-")) + "/" + to_utf8(c.label);
+  }
+};
+
+// A call whose caller withheld the number is counted as missed, so it is
+// listed as well; it has no number and never names a contact.
+TEST_F(RecentsTest, WithheldCallsAreListedAndNeverLinked) {
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\n"));
+  calls->entries = {call(u"", 12, 0), call(u"555", 11, 0), call(u"", 10, 1)};
   start();
   ASSERT_EQ(document->recents().size(), 3u);
-  const RecentCall& first = document->recents()[0];
-  EXPECT_EQ(first.index, 0);
-  EXPECT_EQ(first.number, u"999");
-  EXPECT_EQ(first.contact, nullptr);
-  EXPECT_EQ(document->recents()[1].contact, document->find_entry(id_of("Anna")));
-  EXPECT_EQ(document->recents()[1].label, u"Mobile");
-  // HomeTel is not in the start-up index.
-  EXPECT_EQ(document->recents()[2].contact, nullptr);
+  int missed = 0;
+  for (const RecentCall& c : document->recents()) missed += c.direction == 1;
+  EXPECT_EQ(uint32_t(missed), document->call_log().missed_call_count());
+  const RecentCall& withheld = document->recents()[2];
+  EXPECT_TRUE(withheld.withheld());
+  EXPECT_EQ(withheld.direction, 1);
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(link_of(0), "-/");
+
+  // A change of a contact without digits in its number links nothing.
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\nEMAIL:c@x\r\n"));
+  recorder.take();
+  pump();
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"sorted_change 0", "filtered_change 0",
+                                                        "contact_change id=" + std::to_string(id_of("Carl"))}));
+}
+
+// A call is named by the contact and the field of its number however it got
+// linked: at start-up, when the contact is added, when it is changed.
+TEST_F(RecentsTest, CallsAreLinkedThroughEveryPhoneFieldTheSameWayAlways) {
+  folder->put(u"a.vcf", card("a", "Anna", "Klein", "", "TEL;TYPE=CELL:+49 170 1234567\r\n"));
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"));
+  // Letters only: no digits, so no key, so no call of any address matches.
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\n"));
+  calls->entries = {call(u"sip:alice@example.org", 14), call(u"1112222", 13), call(u"7654321", 12),
+                    call(u"01701234567", 11), call(u"999", 10)};
+  start();
+  ASSERT_EQ(document->recents().size(), 5u);
+  const std::vector<std::string> expected = {"-/", "Anna/Mobile", "Bob/HomeTel", "Bob/BusinessTel", "-/"};
+  auto links = [&] {
+    std::vector<std::string> out;
+    for (size_t k = 0; k < document->recents().size(); ++k) out.push_back(link_of(k));
+    return out;
+  };
+  EXPECT_EQ(links(), expected);
+  EXPECT_EQ(document->recents()[0].index, 0);
   EXPECT_EQ(document->find_by_number(u"0170/123 45 67"), document->find_entry(id_of("Anna")));
+  EXPECT_EQ(document->find_by_number(u"7654321"), document->find_entry(id_of("Bob")));
+  EXPECT_EQ(document->find_by_number(u"sip:alice@example.org"), nullptr);
+
+  // Changes of the contacts that keep their numbers name the calls the same.
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"
+                                                     "EMAIL:b@x\r\n"));
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:ALICE\r\nEMAIL:c@x\r\n"));
+  pump();
+  EXPECT_EQ(links(), expected);
+  // So does a removal and a new start of the same card.
+  folder->erase(u"b.vcf");
+  pump();
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nTEL;TYPE=WORK:089 111 2222\r\n"));
+  pump();
+  EXPECT_EQ(links(), expected);
+
+  // The number leaves the contact: the call is unlinked and its label cleared.
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=WORK:089 111 2222\r\n"));
+  pump();
+  EXPECT_EQ(link_of(2), "-/");
+  EXPECT_EQ(link_of(3), "Bob/BusinessTel");
   EXPECT_EQ(document->find_by_number(u"7654321"), nullptr);
 
-  // A change of the contact links it, with the kind's name as label.
-  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=HOME:030 7654321\r\nEMAIL:b@x\r\n"));
-  pump();
-  EXPECT_EQ(document->recents()[2].contact, document->find_entry(id_of("Bob")));
-  EXPECT_EQ(document->recents()[2].label, u"HomeTel");
-  // The number leaves the contact: the call is unlinked and its label cleared.
-  folder->put(u"b.vcf", card("b", "Bob", "Home", ""));
-  pump();
-  EXPECT_EQ(document->recents()[2].contact, nullptr);
-  EXPECT_EQ(document->recents()[2].label, u"");
-
-  // New calls after the load are announced.
-  calls->entries.insert(calls->entries.begin(), call(u"+49 170 1234567", 13));
+  // New calls after the load are announced, and linked the same way.
+  calls->entries.insert(calls->entries.begin(), call(u"+49 89 1112222", 15));
   recorder.take();
   document->reload_call_log();
-  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"recent_add 3"}));
-  EXPECT_EQ(document->recents()[3].label, u"Mobile");
+  EXPECT_EQ(recorder.take(), (std::vector<std::string>{"recent_add 5"}));
+  EXPECT_EQ(link_of(5), "Bob/BusinessTel");
 }
 
 }  // namespace

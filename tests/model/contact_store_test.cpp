@@ -208,7 +208,7 @@ TEST_F(VdirTest, ChangesByAnotherProcessArriveWithTheirIdentifiers) {
   Contact c;
   c.id = uint32_t(std::stoul(ann));
   ASSERT_TRUE(store->read(c));
-  c.set_value(Mobile, u"+1 555");
+  c.set_value(FieldKind::Mobile, u"+1 555");
   ASSERT_TRUE(store->update_contact(c));
   deliver(*window, *store, 1);
   EXPECT_EQ(events.log, (std::vector<std::string>{"changed " + ann}));
@@ -229,7 +229,7 @@ TEST_F(VdirTest, KilledWriterLeavesTheOldFile) {
   Contact big;
   big.id = id;
   big.first_name = u"New";
-  big.set_value(JobTitle, std::u16string(8 * 1024 * 1024, u'x'));
+  big.set_value(FieldKind::JobTitle, std::u16string(8 * 1024 * 1024, u'x'));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
@@ -148,6 +149,58 @@ TEST_F(DocumentHints, HintSequences) {
   }
 }
 
+// The start-up load reads the folder on its own thread while the window
+// goes on receiving the folder's change messages: the store hears of them
+// only when the load has ended, so every card is in the lists exactly once.
+TEST_F(DocumentHints, ChangesDuringTheLoadAreAppliedAfterIt) {
+  // A folder that another program changes while the load lists it.
+  struct BusyFolder : MemoryContactFolder {
+    std::function<void(BusyFolder&)> while_listed;
+    std::vector<std::u16string> list() override {
+      std::vector<std::u16string> names = MemoryContactFolder::list();
+      if (auto change = std::exchange(while_listed, nullptr)) change(*this);
+      return names;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(BusyFolder&)> before_load;  // after the watch started
+    std::function<void(BusyFolder&)> while_listed;
+    std::vector<std::string> expected;
+  };
+  auto nothing = [](BusyFolder&) {};
+  const Case cases[] = {
+      {"a card created after the listing", nothing,
+       [](BusyFolder& f) { f.put(u"c.vcf", card("c", "Carl", "Late")); },
+       {"Kim Ash", "Anna Klein", "Carl Late"}},
+      {"a card rewritten after the listing, before it is read", nothing,
+       [](BusyFolder& f) { f.put(u"a.vcf", card("a", "Anna", "Klein")); }, {"Kim Ash", "Anna Klein"}},
+      {"a card created before the load", [](BusyFolder& f) { f.put(u"c.vcf", card("c", "Carl", "Late")); },
+       nothing, {"Kim Ash", "Anna Klein", "Carl Late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto busy = std::make_unique<BusyFolder>();
+    BusyFolder* f = busy.get();
+    folder = f;
+    pending_folder = std::move(busy);
+    f->put(u"a.vcf", card("a", "Anna", "Klein"));
+    f->put(u"b.vcf", card("b", "Kim", "Ash"));
+    make_document();
+    // Every message reaches the Document the moment it is posted, as the
+    // window thread would hand it on while the load runs elsewhere.
+    document->store().logon([this](Message m) { EXPECT_TRUE(document->handle_store_message(m)); });
+    c.before_load(*f);
+    f->while_listed = c.while_listed;
+    document->load();
+    EXPECT_EQ(names_of(document->sorted()), c.expected);
+    EXPECT_EQ(names_of(document->filtered()), c.expected);
+    for (ContactEntry* e : document->sorted()) EXPECT_EQ(document->find_entry(e->contact.id), e);
+  }
+}
+
 TEST_F(DocumentHints, NotificationsForUnknownIdentifiersChangeNothing) {
   put_people();
   start();
@@ -224,7 +277,7 @@ TEST_F(DocumentHints, DeleteAndCreateGoThroughTheStore) {
 
   Contact fresh;
   fresh.first_name = u"Zoe";
-  fresh.set_value(Mobile, u"0170 7654321");
+  fresh.set_value(FieldKind::Mobile, u"0170 7654321");
   ASSERT_TRUE(document->store().create_contact(fresh));
   EXPECT_NE(fresh.id, 0u);
   EXPECT_EQ(document->find_entry(fresh.id), nullptr);
@@ -248,7 +301,7 @@ TEST_F(DocumentHints, BindContactsGivesNumbersInOrder) {
   document->bind_contacts();
   pump();
   std::vector<std::u16string> mobiles;
-  for (const ContactEntry* e : document->sorted()) mobiles.push_back(e->contact.value(Mobile));
+  for (const ContactEntry* e : document->sorted()) mobiles.push_back(e->contact.value(FieldKind::Mobile));
   EXPECT_EQ(mobiles, (std::vector<std::u16string>{u"111", u"222", u"333", u""}));
 }
 

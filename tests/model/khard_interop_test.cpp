@@ -82,13 +82,13 @@ TEST(KhardInterop, BothWays) {
   EXPECT_EQ(c.first_name, u"J\u00f6rg");
   EXPECT_EQ(c.last_name, u"M\u00fcller");
   EXPECT_EQ(c.company, u"Acme");
-  EXPECT_EQ(c.value(Mobile), u"+49 170 1234567");
-  EXPECT_EQ(c.value(HomeTel), u"030 9876543");
-  EXPECT_EQ(c.value(Email1), u"joerg@acme.example");
+  EXPECT_EQ(c.value(FieldKind::Mobile), u"+49 170 1234567");
+  EXPECT_EQ(c.value(FieldKind::HomeTel), u"030 9876543");
+  EXPECT_EQ(c.value(FieldKind::Email1), u"joerg@acme.example");
 
-  c.set_value(Mobile, u"+49 170 7654321");
-  c.set_value(JobTitle, u"Chef");
-  c.set_value(Email1, u"");
+  c.set_value(FieldKind::Mobile, u"+49 170 7654321");
+  c.set_value(FieldKind::JobTitle, u"Chef");
+  c.set_value(FieldKind::Email1, u"");
   ASSERT_TRUE(store.update_contact(c));
 
   std::string phones = run({"/usr/bin/khard", "phone", "--parsable"}, root + "/cfg", status);

@@ -6,24 +6,20 @@
 namespace teldora::test {
 
 std::string describe(const RefreshHint& h) {
-  auto n = [](int v) { return std::to_string(v); };
-  if (h.is_sort_change) return "sort_change";
-  if (h.is_load_done) return "load_done";
-  if (h.is_favorite_add) return "favorite_add " + n(h.favorite_index) + " id=" + n(h.contact_id);
-  if (h.is_favorite_remove) return "favorite_remove " + n(h.favorite_index) + " id=" + n(h.contact_id);
-  if (h.is_favorite_change) return "favorite_change " + n(h.favorite_index);
-  if (h.is_recent_add) return "recent_add " + n(h.recent_index);
-  if (h.is_recent_change) return "recent_change " + n(h.recent_index);
-  if (h.is_contact_change) return "contact_change id=" + n(h.contact_id);
-  if (h.is_contact_remove) return "contact_remove id=" + n(h.contact_id);
-  if (h.is_filter_change) return "filter_change " + n(h.filtered_index);
-  if (h.is_filtered_remove) return "filtered_remove " + n(h.filtered_index);
-  if (h.is_filtered_add) return "filtered_add " + n(h.filtered_index);
-  if (h.is_filtered_change) return "filtered_change " + n(h.filtered_index);
-  if (h.is_sorted_remove) return "sorted_remove " + n(h.contact_index);
-  if (h.is_sorted_add) return "sorted_add " + n(h.contact_index);
-  if (h.is_sorted_change) return "sorted_change " + n(h.contact_index);
-  return "none";
+  std::string text(refresh_kind_name(h.kind));
+  switch (h.kind) {
+    case RefreshKind::sort_change:
+    case RefreshKind::load_done:
+      return text;
+    case RefreshKind::contact_change:
+    case RefreshKind::contact_remove:
+      return text + " id=" + std::to_string(h.contact_id);
+    case RefreshKind::favorite_add:
+    case RefreshKind::favorite_remove:
+      return text + " " + std::to_string(h.index) + " id=" + std::to_string(h.contact_id);
+    default:
+      return text + " " + std::to_string(h.index);
+  }
 }
 
 std::string card(const std::string& uid, const std::string& first, const std::string& last,
@@ -104,7 +100,7 @@ void DocumentTest::pump() {
   while (!queue.empty()) {
     Message m = queue.front();
     queue.erase(queue.begin());
-    EXPECT_TRUE(document->store().handle_message(m));
+    EXPECT_TRUE(document->handle_store_message(m));
   }
 }
 

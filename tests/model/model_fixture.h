@@ -53,7 +53,7 @@ class DocumentTest : public ::testing::Test {
   void make_document();
   // make_document, load, and forget the start-up hints.
   void start();
-  // Hands the queued folder messages to the store, as the window would.
+  // Hands the queued folder messages to the Document, as the window would.
   void pump();
   std::vector<std::string> names_of(const std::vector<ContactEntry*>& list) const;
   uint32_t id_of(const std::string& first) const;

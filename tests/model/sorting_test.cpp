@@ -156,5 +156,23 @@ TEST(FilterMatch, ShippedKeyboardFile) {
   EXPECT_FALSE(word_matches(map, u"2", u"\u0434\u0430"));  // д is on 3
 }
 
+// Letters typed as text become the keys they are on.
+TEST(FilterMatch, KeypadKeysOfText) {
+  KeyValueFile file;
+  file.parse(u"2=abcABC\n4=ghiGHI\n5=jklJKL\n6=mnoMNO\n");
+  struct Case {
+    const char16_t *text, *keys;
+  };
+  const Case cases[] = {
+      {u"john", u"5646"},  {u"JoHn", u"5646"}, {u"5646", u"5646"},  {u"jo 2", u"5612"},
+      {u"*#x", u"*#x"},    // on no key: kept
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
+    EXPECT_EQ(keypad_keys(file, c.text), c.keys);
+  }
+}
+
 }  // namespace
 }  // namespace teldora::test

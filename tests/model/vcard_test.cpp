@@ -15,6 +15,8 @@
 namespace teldora {
 namespace {
 
+using enum FieldKind;
+
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -30,7 +32,7 @@ std::string field_dump(const Contact& c) {
   std::string out = to_utf8(c.first_name) + "|" + to_utf8(c.last_name) + "|" + to_utf8(c.company);
   // In kind order, as the reader delivers them.
   for (int kind = 0; kind < kFieldKindCount; ++kind) {
-    if (const ContactField* f = c.field(kind)) {
+    if (const ContactField* f = c.field(FieldKind(kind))) {
       out += "\n" + to_utf8(field_kind_name(f->kind)) + "=" + to_utf8(f->value);
     }
   }
@@ -279,12 +281,14 @@ TEST(VCardUpdate, CorpusRoundTrip) {
 
     // Change a field the card has (the mobile or first e-mail), else add one.
     Contact edited = r.contact;
-    int kind = edited.field(Mobile) ? Mobile : edited.field(Email1) ? Email1 : JobTitle;
+    FieldKind kind = edited.field(FieldKind::Mobile)   ? FieldKind::Mobile
+                     : edited.field(FieldKind::Email1) ? FieldKind::Email1
+                                                       : FieldKind::JobTitle;
     edited.set_value(kind, u"+1 555 0100 \u00e4");
     std::string updated = update_vcard(card, edited);
-    expect_kept(card, updated, r.kind_index[kind]);
+    expect_kept(card, updated, r.kind_index[to_int(kind)]);
     VCardReading again = read_vcard(parse_vcard(updated));
-    if (kind == Mobile && card.properties[size_t(r.kind_index[kind])].value.starts_with("tel:")) {
+    if (kind == Mobile && card.properties[size_t(r.kind_index[to_int(kind)])].value.starts_with("tel:")) {
       // A tel: URI carries no blanks.
       edited.set_value(kind, u"+15550100\u00e4");
     }
@@ -305,10 +309,10 @@ TEST(VCardUpdate, EditsOfEveryKind) {
   Contact c = read_vcard(card).contact;
 
   c.last_name = u"Roe";
-  c.set_value(Email1, u"");       // emptied: property removed
-  c.set_value(Department, u"");   // ORG keeps its other units
-  c.set_value(HomeTel, u"22");    // new property
-  c.set_value(NickName, u"J, the ;one");
+  c.set_value(FieldKind::Email1, u"");       // emptied: property removed
+  c.set_value(FieldKind::Department, u"");   // ORG keeps its other units
+  c.set_value(FieldKind::HomeTel, u"22");    // new property
+  c.set_value(FieldKind::NickName, u"J, the ;one");
   std::string updated = update_vcard(card, c);
 
   EXPECT_NE(updated.find("N:Roe;John;Q;Dr.;Jr.\r\n"), std::string::npos) << updated;
@@ -324,12 +328,12 @@ TEST(VCardUpdate, EditsOfEveryKind) {
 
   Contact back = read_vcard(parse_vcard(updated)).contact;
   EXPECT_EQ(back.last_name, u"Roe");
-  EXPECT_EQ(back.value(HomeTel), u"22");
-  EXPECT_EQ(back.value(NickName), u"J, the ;one");
-  EXPECT_EQ(back.value(Department), u"");
+  EXPECT_EQ(back.value(FieldKind::HomeTel), u"22");
+  EXPECT_EQ(back.value(FieldKind::NickName), u"J, the ;one");
+  EXPECT_EQ(back.value(FieldKind::Department), u"");
   // The second address moves up to Email1: addresses are taken in order.
-  EXPECT_EQ(back.value(Email1), u"b@x");
-  EXPECT_EQ(back.value(Email2), u"");
+  EXPECT_EQ(back.value(FieldKind::Email1), u"b@x");
+  EXPECT_EQ(back.value(FieldKind::Email2), u"");
 }
 
 // One edit each; the written card has the lines it must have and lacks the
@@ -444,7 +448,7 @@ TEST(VCardUpdate, Version21WritesItsOwnSyntax) {
   VCardText card = parse_vcard("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Old;\r\nEND:VCARD\r\n");
   Contact c = read_vcard(card).contact;
   c.last_name = u"\u017d\u00e1k";
-  c.set_value(Mobile, u"5");
+  c.set_value(FieldKind::Mobile, u"5");
   std::string updated = update_vcard(card, c);
   EXPECT_NE(updated.find("N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C5=BD=C3=A1k;;;;\r\n"),
             std::string::npos)
@@ -457,7 +461,7 @@ TEST(VCardUpdate, NewCardAndLongLines) {
   Contact c;
   c.first_name = u"Anna";
   c.company = u"K\u00f6rber";
-  c.set_value(WebPage, u"https://example.com/" + std::u16string(100, u'\u00e9'));
+  c.set_value(FieldKind::WebPage, u"https://example.com/" + std::u16string(100, u'\u00e9'));
   std::string text = new_vcard(c, "1234-uid");
   EXPECT_EQ(text.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\n", 0), 0u);
   EXPECT_NE(text.find("UID:1234-uid\r\n"), std::string::npos);

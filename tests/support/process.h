@@ -1,11 +1,13 @@
 #pragma once
 // Starting a program for a test: the program with its arguments, standard
-// error into a file when one is named, waited for or left running.
+// error (and output) into a file when one is named, waited for or left
+// running.
 
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,34 @@ inline int wait_program(pid_t child) {
 inline int run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stderr_path = {}) {
   return wait_program(start_program(program, args, stderr_path));
+}
+
+// Runs the program to its end with its standard output and standard error
+// in the files named (each when named). child_setup runs in the child just
+// before the program starts (resource limits, signal dispositions). The
+// exit code as wait_program gives it.
+inline int run_program_io(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdout_path, const std::string& stderr_path,
+                          const std::function<void()>& child_setup = {}) {
+  pid_t child = fork();
+  if (child == 0) {
+    auto redirect = [](const std::string& path, int fd) {
+      if (path.empty()) return;
+      FILE* file = fopen(path.c_str(), "w");
+      if (file) dup2(fileno(file), fd);
+    };
+    redirect(stdout_path, 1);
+    redirect(stderr_path, 2);
+    if (child_setup) child_setup();
+    std::vector<std::string> copies = args;
+    std::string path = program;
+    std::vector<char*> argv{path.data()};
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return wait_program(child);
 }
 
 }  // namespace teldora::testing

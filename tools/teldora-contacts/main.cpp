@@ -1,30 +1,32 @@
-// teldora-contacts [--folder DIR] [--keyboard FILE] COMMAND
-//
-//   list [--sort first|last|company] [--filter TEXT]
-//   show ID
-//   add FIRST LAST COMPANY [KIND VALUE]...
-//   set ID KIND VALUE            (an empty VALUE removes the field)
-//   delete ID                    (moves the card to the desktop's trash)
-//   favorites | favorite ID | unfavorite ID
-//   recents [--calllog DB]
+// teldora-contacts: the address book from the command line, over the same
+// Document and contact store as the program. `teldora-contacts --help` lists
+// the commands.
 //
 // Output is UTF-8, one record a line, fields separated by tabs. Exit code 0
 // on success, 1 with a message on standard error otherwise. The tool never
 // changes the user's settings (the sort order it is asked for included).
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/key_value_file.h"
 #include "foundation/registry.h"
 #include "model/call_log.h"
 #include "model/contact_store.h"
 #include "model/document.h"
+#include "model/sorting.h"
 #include "platform/call_log_source.h"
 #include "platform/contact_folder.h"
+#include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
+
+#ifndef TELDORA_VERSION
+#define TELDORA_VERSION "unknown"
+#endif
 
 namespace teldora {
 namespace {
@@ -34,11 +36,37 @@ int fail(const std::string& message) {
   return 1;
 }
 
+std::string kind_list() {
+  std::string list = "first, last, company";
+  for (int kind = 0; kind < kFieldKindCount; ++kind) {
+    if (FieldKind(kind) == FieldKind::Unknown) continue;
+    list += (kind % 6 == 3 ? ",\n    " : ", ") + to_utf8(field_kind_name(FieldKind(kind)));
+  }
+  return list;
+}
+
+std::string usage_text() {
+  return "usage: teldora-contacts [--folder DIR] [--keyboard FILE] COMMAND\n"
+         "       teldora-contacts --help | --version\n"
+         "commands:\n"
+         "  list [--sort first|last|company] [--filter TEXT]\n"
+         "      TEXT is typed keys (5646) or letters (john); a blank separates words\n"
+         "  show ID\n"
+         "  add FIRST LAST COMPANY [KIND VALUE]...\n"
+         "  set ID KIND VALUE            (an empty VALUE removes the field)\n"
+         "  delete ID                    (moves the card to the desktop's trash)\n"
+         "  favorites | favorite ID | unfavorite ID\n"
+         "  recents [--calllog FILE]     (newest first)\n"
+         "kinds (any letter case):\n    " +
+         kind_list() +
+         "\n"
+         "DIR must exist; without --folder the setting \"ContactsFolder\" names it,\n"
+         "else the default folder is used (and created).\n";
+}
+
 int usage() {
-  return fail(
-      "usage: teldora-contacts [--folder DIR] [--keyboard FILE] COMMAND\n"
-      "  list [--sort first|last|company] [--filter TEXT]\n  show ID\n  add FIRST LAST COMPANY [KIND VALUE]...\n"
-      "  set ID KIND VALUE\n  delete ID\n  favorites | favorite ID | unfavorite ID\n  recents [--calllog DB]");
+  std::fputs(usage_text().c_str(), stderr);
+  return 1;
 }
 
 void print(const std::u16string& line) { std::printf("%s\n", to_utf8(line).c_str()); }
@@ -62,24 +90,94 @@ bool parse_id(const std::string& text, uint32_t& id) {
   return true;
 }
 
-// The three name parts count as kinds too.
-enum NamePart { kFirst = -2, kLast = -3, kCompany = -4 };
-bool parse_kind(const std::string& text, int& kind) {
-  if (text == "first") kind = kFirst;
-  else if (text == "last") kind = kLast;
-  else if (text == "company") kind = kCompany;
-  else kind = field_kind_from_name(from_utf8(text));
-  return kind != -1 && kind != Unknown;
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  }
+  return text;
 }
 
-void apply(Contact& c, int kind, std::u16string value) {
-  if (kind == kFirst) c.first_name = std::move(value);
-  else if (kind == kLast) c.last_name = std::move(value);
-  else if (kind == kCompany) c.company = std::move(value);
-  else c.set_value(kind, std::move(value));
+// A field kind, or one of the three name parts.
+enum class NamePart { First, Last, Company };
+struct Target {
+  std::optional<NamePart> part;
+  FieldKind kind = FieldKind::Unknown;
+};
+
+bool parse_kind(const std::string& text, Target& target) {
+  const std::string lower = lower_ascii(text);
+  if (lower == "first") target.part = NamePart::First;
+  else if (lower == "last") target.part = NamePart::Last;
+  else if (lower == "company") target.part = NamePart::Company;
+  if (target.part) return true;
+  for (int kind = 0; kind < kFieldKindCount; ++kind) {
+    if (FieldKind(kind) != FieldKind::Unknown && lower_ascii(to_utf8(field_kind_name(FieldKind(kind)))) == lower) {
+      target.kind = FieldKind(kind);
+      return true;
+    }
+  }
+  return false;
+}
+
+void apply(Contact& c, const Target& target, std::u16string value) {
+  if (target.part == NamePart::First) c.first_name = std::move(value);
+  else if (target.part == NamePart::Last) c.last_name = std::move(value);
+  else if (target.part == NamePart::Company) c.company = std::move(value);
+  else c.set_value(target.kind, std::move(value));
+}
+
+// "the store refused the change: Permission denied".
+int refused(Document& doc, const std::string& what) {
+  const std::string reason = doc.store().folder().last_error();
+  return fail("the store refused " + what + (reason.empty() ? std::string() : ": " + reason));
+}
+
+// A local FILETIME as "YYYY-MM-DD HH:MM:SS".
+std::string local_date_time(int64_t filetime) {
+  int64_t seconds = filetime / 10000000 - 11644473600LL;
+  int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const int64_t rest = seconds - days * 86400;
+  // The civil date of a day count since 1970-01-01.
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", (long long)y, (long long)m,
+                (long long)d, (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60));
+  return text;
+}
+
+const char* direction_word(int direction) {
+  return direction == 0 ? "incoming" : direction == 1 ? "missed" : "outgoing";
+}
+
+// The name a recents row shows: the contact's, else the one the log
+// recorded; a withheld number shows the language's text for it.
+std::u16string caller_name(const RecentCall& call, const KeyValueFile& language) {
+  if (call.contact != nullptr) {
+    const Contact& c = call.contact->contact;
+    if (!c.first_name.empty()) return c.last_name.empty() ? c.first_name : c.first_name + u" " + c.last_name;
+    return c.last_name.empty() ? c.company : c.last_name;
+  }
+  if (!call.name.empty()) return call.name;
+  return call.withheld() ? language.value(kUnknownCallerKey) : std::u16string();
 }
 
 int run(std::vector<std::string> args) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("teldora-contacts %s\n", TELDORA_VERSION);
+    return 0;
+  }
   std::u16string folder;
   std::u16string keyboard = u"%app_path%/keyboard.txt";
   while (!args.empty() && args[0].rfind("--", 0) == 0) {
@@ -97,11 +195,22 @@ int run(std::vector<std::string> args) {
   if (command == "recents" && args.size() == 2 && args[0] == "--calllog") {
     calllog = from_utf8(args[1]);
     args.clear();
+    if (!fs::exists(calllog)) return fail("no such call log: " + to_utf8(calllog));
   }
+  // A folder the user named must be there: creating it would hide a typing
+  // error behind an empty address book. Only the default one is created.
+  if (folder.empty() && (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty())) {
+    folder.clear();
+  } else if (!fs::is_folder(folder)) {
+    return fail("no such contacts folder: " + to_utf8(folder));
+  }
+
   // The user's settings are read once; what the tool changes stays in memory.
   DocumentSetup setup = DocumentSetup::from_settings(folder, calllog);
   uint32_t sorting = 1;
   reg_read_dword(kTeldoraKey, u"Sorting", sorting);
+  std::u16string language_name = u"english";
+  reg_read_string(kTeldoraKey, u"Language", language_name);
   set_settings_store(make_memory_settings_store());
   reg_write_dword(kTeldoraKey, u"Sorting", sorting);
   setup.keyboard_path = keyboard;
@@ -118,18 +227,18 @@ int run(std::vector<std::string> args) {
   };
 
   if (command == "list") {
+    if (args.size() % 2) return usage();
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
       if (args[i] == "--sort") {
         int order = args[i + 1] == "first" ? 0 : args[i + 1] == "last" ? 1 : args[i + 1] == "company" ? 2 : -1;
         if (order < 0) return fail("unknown sort order: " + args[i + 1]);
         doc.set_sorting(order);
       } else if (args[i] == "--filter") {
-        doc.set_filter_string(from_utf8(args[i + 1]));
+        doc.set_filter_string(keypad_keys(doc.keyboard_map(), from_utf8(args[i + 1])));
       } else {
         return usage();
       }
     }
-    if (args.size() % 2) return usage();
     for (const ContactEntry* e : doc.filtered()) {
       FilterHighlight h;
       doc.matches(*e, &h);
@@ -157,22 +266,22 @@ int run(std::vector<std::string> args) {
     c.last_name = from_utf8(args[1]);
     c.company = from_utf8(args[2]);
     for (size_t i = 3; i < args.size(); i += 2) {
-      int kind = 0;
-      if (!parse_kind(args[i], kind)) return fail("unknown kind: " + args[i]);
-      apply(c, kind, from_utf8(args[i + 1]));
+      Target target;
+      if (!parse_kind(args[i], target)) return fail("unknown kind: " + args[i]);
+      apply(c, target, from_utf8(args[i + 1]));
     }
-    if (!doc.store().create_contact(c)) return fail("the store refused the new contact");
+    if (!doc.store().create_contact(c)) return refused(doc, "the new contact");
     std::printf("%u\n", c.id);
     return 0;
   }
   if (command == "set" && args.size() == 3) {
     ContactEntry* e = nullptr;
     if (!entry_of(args[0], e)) return fail("unknown contact: " + args[0]);
-    int kind = 0;
-    if (!parse_kind(args[1], kind)) return fail("unknown kind: " + args[1]);
+    Target target;
+    if (!parse_kind(args[1], target)) return fail("unknown kind: " + args[1]);
     Contact c = e->contact;
-    apply(c, kind, from_utf8(args[2]));
-    if (!doc.store().update_contact(c)) return fail("the store refused the change");
+    apply(c, target, from_utf8(args[2]));
+    if (!doc.store().update_contact(c)) return refused(doc, "the change");
     return 0;
   }
   if (command == "delete" && args.size() == 1) {
@@ -198,10 +307,16 @@ int run(std::vector<std::string> args) {
     return 0;
   }
   if (command == "recents" && args.empty()) {
-    for (const RecentCall& call : doc.recents()) {
+    // index, local start, direction, number, name, label, contact, seconds.
+    KeyValueFile language;
+    language.load(u"%app_path%/" + language_name + u".lng");
+    const std::vector<RecentCall>& recents = doc.recents();
+    for (auto it = recents.rbegin(); it != recents.rend(); ++it) {
+      const RecentCall& call = *it;
       const uint32_t contact = call.contact ? call.contact->contact.id : 0;
-      print(from_utf8(std::to_string(call.index) + "\t" + std::to_string(call.direction) + "\t") +
-            tab_safe(call.number) + u"\t" + call.label + u"\t" +
+      print(from_utf8(std::to_string(call.index) + "\t" + local_date_time(call.time) + "\t" +
+                      direction_word(call.direction) + "\t") +
+            tab_safe(call.number) + u"\t" + tab_safe(caller_name(call, language)) + u"\t" + call.label + u"\t" +
             from_utf8(std::to_string(contact) + "\t" + std::to_string(call.duration)));
     }
     return 0;

@@ -143,23 +143,23 @@ int run(int argc, char** argv) {
       if (rng() % 3 == 0) c.company = from_utf8(pick(rng, kCompany, 9));
     }
     Number mobile{"17" + std::to_string(10000000 + rng() % 89999999)};
-    c.set_value(Mobile, from_utf8(format_number(mobile, int(rng()))));
+    c.set_value(FieldKind::Mobile, from_utf8(format_number(mobile, int(rng()))));
     numbers.push_back(mobile);
     if (rng() % 2) {
       Number home{"30" + std::to_string(10000000 + rng() % 89999999)};
-      c.set_value(HomeTel, from_utf8(format_number(home, int(rng()))));
+      c.set_value(FieldKind::HomeTel, from_utf8(format_number(home, int(rng()))));
       numbers.push_back(home);
     }
     if (rng() % 3 == 0) {
       Number work{"89" + std::to_string(10000000 + rng() % 89999999)};
-      c.set_value(BusinessTel, from_utf8(format_number(work, int(rng()))));
+      c.set_value(FieldKind::BusinessTel, from_utf8(format_number(work, int(rng()))));
       numbers.push_back(work);
     }
     const std::string user = "person" + std::to_string(i);
-    c.set_value(Email1, from_utf8(user + "@example.org"));
-    if (rng() % 4 == 0) c.set_value(Email2, from_utf8(user + "@mail.example.com"));
-    if (rng() % 5 == 0) c.set_value(WebPage, from_utf8("https://www.example.net/~" + user));
-    if (!c.company.empty() && rng() % 2) c.set_value(JobTitle, from_utf8(pick(rng, kTitle, 6)));
+    c.set_value(FieldKind::Email1, from_utf8(user + "@example.org"));
+    if (rng() % 4 == 0) c.set_value(FieldKind::Email2, from_utf8(user + "@mail.example.com"));
+    if (rng() % 5 == 0) c.set_value(FieldKind::WebPage, from_utf8("https://www.example.net/~" + user));
+    if (!c.company.empty() && rng() % 2) c.set_value(FieldKind::JobTitle, from_utf8(pick(rng, kTitle, 6)));
     char uid[64];
     std::snprintf(uid, sizeof uid, "demo-%08x-%04d", unsigned(rng()), i);
     std::string card = new_vcard(c, uid);

@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Contact edited = reading.contact;
   edited.first_name += u"x";
   edited.company.clear();
-  for (int kind = Mobile; kind <= PagerNumber; ++kind) {
+  for (int kind = to_int(FieldKind::Mobile); kind <= to_int(FieldKind::PagerNumber); ++kind) {
     if (kind % 3 == 0) {
-      edited.set_value(kind, u"");
+      edited.set_value(FieldKind(kind), u"");
     } else {
-      edited.set_value(kind, u"v;,\\\n\u00e9");
+      edited.set_value(FieldKind(kind), u"v;,\\\n\u00e9");
     }
   }
   std::string updated = update_vcard(card, edited, VCardEdit{"fuzz-uid", "20000101T000000Z"});

@@ -1,0 +1,200 @@
+// teldora-contacts run whole, on an address book in a temporary home.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/call_log_source.h"
+#include "platform/utf.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_env.h"
+
+namespace teldora {
+namespace {
+
+namespace fsys = std::filesystem;
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fsys::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ContactsTool : public ::testing::Test {
+ public:
+  ToolRun run(const std::vector<std::string>& args, const std::function<void()>& child_setup = {}) {
+    ToolRun r;
+    const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
+    r.exit_code = testing::run_program_io(std::string(TELDORA_BIN_DIR) + "/teldora-contacts", args, out.string(),
+                                          err.string(), child_setup);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+  // Runs with the address book folder of the test.
+  ToolRun book(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--folder", folder.string()});
+    return run(args);
+  }
+  std::string add(const std::vector<std::string>& contact) {
+    std::vector<std::string> args = {"add"};
+    args.insert(args.end(), contact.begin(), contact.end());
+    ToolRun r = book(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+  }
+  void set_setting(const std::string& name, const std::string& value) {
+    fsys::create_directories(env.path("config/teldora"));
+    std::ofstream(env.path("config/teldora/registry.reg"))
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]\n\"" << name
+        << "\"=\"" << value << "\"\n";
+  }
+
+  testing::TempEnv env;
+  fsys::path folder = env.path("book");
+
+  void SetUp() override { fsys::create_directories(folder); }
+};
+
+TEST_F(ContactsTool, HelpVersionAndUsage) {
+  ToolRun help = run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("usage: teldora-contacts"), std::string::npos);
+  EXPECT_NE(help.out.find("HomeTel"), std::string::npos);  // the kinds are listed
+  EXPECT_EQ(help.err, "");
+
+  ToolRun version = run({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "teldora-contacts " TELDORA_VERSION "\n");
+
+  ToolRun none = run({});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("usage: teldora-contacts"), std::string::npos);
+}
+
+// A folder or call log the user named must exist; it is never made up.
+TEST_F(ContactsTool, MissingFoldersAndCallLogsAreErrors) {
+  const std::string missing = env.path("no-such-book").string();
+  ToolRun named = run({"--folder", missing, "list"});
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_NE(named.err.find("no such contacts folder: " + missing), std::string::npos) << named.err;
+  EXPECT_FALSE(fsys::exists(missing));
+
+  set_setting("ContactsFolder", missing);
+  ToolRun setting = run({"list"});
+  EXPECT_EQ(setting.exit_code, 1);
+  EXPECT_NE(setting.err.find("no such contacts folder: " + missing), std::string::npos) << setting.err;
+  EXPECT_FALSE(fsys::exists(missing));
+
+  fsys::remove(env.path("config/teldora/registry.reg"));
+  ToolRun fallback = run({"list"});
+  EXPECT_EQ(fallback.exit_code, 0) << fallback.err;
+  EXPECT_TRUE(fsys::is_directory(env.path("data/teldora/contacts")));
+
+  const std::string log = env.path("no-such.db").string();
+  ToolRun calls = book({"recents", "--calllog", log});
+  EXPECT_EQ(calls.exit_code, 1);
+  EXPECT_NE(calls.err.find("no such call log: " + log), std::string::npos) << calls.err;
+}
+
+TEST_F(ContactsTool, KindsInAnyLetterCase) {
+  const std::string id = add({"John", "Smith", "", "mobile", "0170 1234567", "HOMETEL", "030 123", "Last", "Smyth"});
+  ToolRun set = book({"set", id, "jobTitle", "Boss"});
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  ToolRun show = book({"show", id});
+  EXPECT_EQ(show.out, "first\tJohn\nlast\tSmyth\ncompany\t\nMobile\t0170 1234567\nHomeTel\t030 123\nJobTitle\tBoss\n");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "A", "B", "", "Pager", "1"}, {"set", id, "Unknown", "x"}}) {
+    SCOPED_TRACE(args[0]);
+    ToolRun bad = book(args);
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("unknown kind: " + args[args.size() - 2]), std::string::npos) << bad.err;
+  }
+}
+
+// Letters are typed on the same keypad as digits.
+TEST_F(ContactsTool, FilterTakesLettersAndDigits) {
+  const std::string john = add({"John", "Smith", ""});
+  const std::string anna = add({"Anna", "Klein", ""});
+  add({"Kim", "Ash", ""});
+  struct Case {
+    const char* filter;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"5646", john + "\tJohn\tSmith\t\t4,0,0\n"},
+      {"JOHN", john + "\tJohn\tSmith\t\t4,0,0\n"},
+      {"a kl", anna + "\tAnna\tKlein\t\t1,2,0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    ToolRun r = book({"list", "--filter", c.filter});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected);
+  }
+}
+
+TEST_F(ContactsTool, RecentsNewestFirstInLocalTime) {
+  const std::string bob = add({"Bob", "Home", "", "HomeTel", "030 7654321"});
+  auto at = [](const char* iso) {
+    int64_t t = 0;
+    EXPECT_TRUE(parse_iso8601_utc(iso, t));
+    return t;
+  };
+  auto entry = [&](const char16_t* number, int kind, const char* start, int seconds) {
+    CallLogEntry e;
+    e.number = number;
+    e.has_number = number[0] != 0;
+    e.kind = kind;
+    e.start = at(start);
+    e.end = e.start + int64_t(seconds) * 10000000;
+    return e;
+  };
+  const std::string db = env.path("records.db").string();
+  ASSERT_TRUE(write_calls_database(from_utf8(db), {entry(u"7654321", 1, "2026-07-01T10:00:00Z", 75),
+                                                   entry(u"", 0, "2026-12-01T10:00:00Z", 0),
+                                                   entry(u"555", 2, "2026-12-02T23:30:00Z", 5)}));
+  env.set("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  ToolRun r = book({"recents", "--calllog", db});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2\t2026-12-03 00:30:00\toutgoing\t555\t\t\t0\t5\n"
+            "1\t2026-12-01 11:00:00\tmissed\t\tUnknown caller\t\t0\t0\n"
+            "0\t2026-07-01 12:00:00\tincoming\t7654321\tBob Home\tHomeTel\t" + bob + "\t75\n");
+}
+
+// A write the system refuses names the system's reason.
+TEST_F(ContactsTool, RefusedWriteSaysWhy) {
+  // Files of at most 4 KiB: the card with its long title cannot be written,
+  // the messages can.
+  auto small_files = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  ToolRun r = run({"--folder", folder.string(), "add", "Ann", "Big", "", "JobTitle", std::string(8192, 'x')},
+              small_files);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(std::string("the store refused the new contact: ") + std::strerror(EFBIG)), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace teldora
