@@ -256,8 +256,9 @@ void ContactStore::forget(uint32_t id) {
 }
 
 bool ContactStore::handle_message(const Message& message) {
-  if (message.id != msg::ContactFolderChanged) return false;
-  const std::u16string& text = message.text;
+  const msg::StoreChange* change = message.as<msg::StoreChange>();
+  if (!change) return false;
+  const std::u16string& text = change->change;
   size_t slash = text.find(u'/');
   if (text.empty()) {
     rescan();

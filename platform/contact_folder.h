@@ -7,8 +7,7 @@
 // not cards. Names are plain file names without a folder part.
 //
 // Changes to the folder, by Teldora or by any other program, are reported as
-// messages with the number ContactFolderChanged whose text is the file name
-// that changed, "OLD/NEW" for a rename within the folder ('/' never occurs in
+// msg::StoreChange messages whose change is the file name that changed, "OLD/NEW" for a rename within the folder ('/' never occurs in
 // a file name), or empty when the whole folder must be looked at again. A
 // burst of events on one file is reported once; files still being written
 // (temporary names) are not reported until they get their final name.
@@ -25,10 +24,6 @@
 #include "platform/window.h"
 
 namespace teldora {
-
-namespace msg {
-inline constexpr uint32_t ContactFolderChanged = User + 0x61;
-}
 
 // What changes when a card file is rewritten.
 struct CardStamp {

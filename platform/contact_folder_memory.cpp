@@ -19,10 +19,7 @@ MemoryContactFolder::File* MemoryContactFolder::find(std::u16string_view name) {
 
 void MemoryContactFolder::notify(std::u16string text) {
   if (!m_post) return;
-  Message message;
-  message.id = msg::ContactFolderChanged;
-  message.text = std::move(text);
-  m_post(std::move(message));
+  m_post(Message(msg::StoreChange{std::move(text)}));
 }
 
 std::vector<std::u16string> MemoryContactFolder::list() {

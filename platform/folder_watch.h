@@ -1,6 +1,6 @@
 #pragma once
 // Watching one folder for changes of its card files (inotify on Linux),
-// reported as ContactFolderChanged messages (see contact_folder.h).
+// reported as msg::StoreChange messages (see contact_folder.h).
 //
 // Only finished files count: a file's content is reported when it is closed
 // after writing or renamed into place, never while it is being written; the

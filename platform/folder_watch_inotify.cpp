@@ -106,10 +106,7 @@ class InotifyWatch : public FolderWatch {
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
       if (all || it->second.due <= now) {
-        Message message;
-        message.id = msg::ContactFolderChanged;
-        message.text = it->second.text;
-        m_post(std::move(message));
+        m_post(Message(msg::StoreChange{it->second.text}));
         it = m_pending.erase(it);
       } else {
         ++it;
