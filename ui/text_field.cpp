@@ -93,8 +93,15 @@ size_t TextField::shown_index(size_t index) const {
   return index < m_caret ? index : index + m_composition.size();
 }
 
+size_t TextField::shown_caret() const {
+  // The composition stands at the caret; its cursor is inside it.
+  return std::min(m_caret, m_text.size()) + m_composition_cursor;
+}
+
 int32_t TextField::width_between(const Layout& l, size_t begin, size_t end) {
-  auto extent_before = [&](size_t i) { return i == 0 || l.extents.empty() ? 0 : l.extents[i - 1]; };
+  auto extent_before = [&](size_t i) {
+    return i == 0 || l.extents.empty() ? 0 : l.extents[std::min(i, l.extents.size()) - 1];
+  };
   return extent_before(end) - extent_before(begin);
 }
 
@@ -270,7 +277,7 @@ void TextField::pen_move(int x, int y) {
 
 void TextField::keep_caret_in_view() {
   const Layout l = layout();
-  const size_t caret = shown_index(m_caret) + m_composition_cursor;
+  const size_t caret = shown_caret();
   const size_t line = line_of(l, caret);
   const int inner_w = std::max(1, m_place.width - 2 * kPadding);
   const int inner_h = std::max(1, m_place.height - 2 * kPadding);
@@ -290,7 +297,7 @@ void TextField::keep_caret_in_view() {
 
 EditPlace TextField::caret_rect() const {
   const Layout l = layout();
-  const size_t caret = shown_index(m_caret) + m_composition_cursor;
+  const size_t caret = shown_caret();
   const size_t line = line_of(l, caret);
   const int x = m_place.x + kPadding + width_between(l, size_t(l.lines[line].start), caret) -
                 m_scroll_x;

@@ -102,8 +102,9 @@ class TextField {
     std::vector<TextLine> lines;
   };
   Layout layout(bool with_composition = true) const;
-  // A shown index for an index of text().
+  // A shown index for an index of text(), and where the caret is drawn.
   size_t shown_index(size_t index) const;
+  size_t shown_caret() const;
   // Width of shown[begin, end).
   static int32_t width_between(const Layout& l, size_t begin, size_t end);
   static size_t line_of(const Layout& l, size_t shown_index);

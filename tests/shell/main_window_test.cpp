@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "foundation/keys.h"
 #include "foundation/timer.h"
 #include "gfx/fill_op.h"
 #include "gfx/font_rep.h"
@@ -285,6 +286,69 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   type(u"x");
   pump();
   EXPECT_EQ(host.chars, u"x");
+}
+
+TEST_F(GameBaseTest, TheFieldTakesTypingEditingKeysCompositionAndPressesInside) {
+  TestEdit edit;
+  edit.text = u"";
+  m_game->set_native_edit(&edit, true);
+  TextField* field = m_game->text_field();
+  ASSERT_NE(field, nullptr);
+  type(u"hi");
+  post(msg::KeyDown{8});         // back space: the field's
+  post(msg::KeyDown{112});       // a soft key: the screens'
+  post(msg::KeyDown{27});        // Escape: the screens' Backspace, no editing key
+  post(msg::Composition{u"\u3042", 1});
+  post(msg::PenDown{25, 45});    // inside
+  post(msg::PenUp{25, 45});
+  post(msg::PenDown{200, 200});  // outside
+  pump();
+  EXPECT_EQ(field->text(), u"h");
+  EXPECT_EQ(field->composition(), u"\u3042");
+  EXPECT_EQ(edit.text, u"h");
+  ASSERT_EQ(host.keys.size(), 2u);
+  EXPECT_EQ(host.keys[0].code, KeySoftLeft);
+  EXPECT_EQ(host.keys[1].code, KeyBackspace);
+  EXPECT_TRUE(host.chars.empty());
+  ASSERT_EQ(host.pens.size(), 1u);
+  EXPECT_EQ(host.pens[0].x, 200);
+  // Shift held with the arrows selects.
+  post(msg::KeyDown{35});  // End: the press put the caret before the "h"
+  post(msg::KeyDown{16});
+  post(msg::KeyDown{37});
+  post(msg::KeyUp{16});
+  pump();
+  EXPECT_EQ(field->selection_start(), 0u);
+  EXPECT_EQ(field->selection_end(), 1u);
+  // The clipboard is the window's.
+  post(msg::KeyDown{17});
+  post(msg::KeyDown{'C'});
+  post(msg::KeyUp{17});
+  pump();
+  EXPECT_EQ(m_game->window().clipboard_text(), u"h");
+}
+
+TEST_F(GameBaseTest, FocusMovingBetweenOneLineAndWrappingBoxesChangesTheFieldsMode) {
+  TestEdit single, wrapping;
+  wrapping.multiline = true;
+  wrapping.place = EditPlace{20, 80, 120, 48};
+  wrapping.text = u"two\nlines";
+  const struct {
+    TestEdit* edit;
+    TextField::LineMode mode;
+  } steps[] = {{&single, TextField::LineMode::Single},
+               {&wrapping, TextField::LineMode::Wrapping},
+               {&single, TextField::LineMode::Single}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(int(&step - steps));
+    m_game->set_native_edit(step.edit, true);
+    TextField* field = m_game->text_field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->line_mode(), step.mode);
+    EXPECT_EQ(field->text(), step.edit->text);
+    EXPECT_EQ(field->place(), step.edit->place);
+    EXPECT_TRUE(m_game->window().text_input_on());
+  }
 }
 
 TEST_F(GameBaseTest, WhilePausedNoFrameIsDrawnUntilAKey) {
