@@ -128,6 +128,7 @@ static_assert(std::is_same_v<std::variant_alternative_t<size_t(MessageKind::PenD
               "payloads in the order of the kinds");
 
 struct Message {
+  // Only a place to take a message into (it reads as a Destroy).
   Message() = default;
   template <class Payload,
             class = std::enable_if_t<!std::is_same_v<std::decay_t<Payload>, Message>>>
