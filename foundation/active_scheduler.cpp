@@ -52,7 +52,7 @@ void ActiveScheduler::notify(ActiveObject& a) {
   }
   std::lock_guard<std::mutex> guard(m_lock);
   m_ready.push_back(&a);
-  m_window.post(Message(msg::ActiveObjects));
+  m_window.post(Message(msg::SchedulerWake{}));
 }
 
 void ActiveScheduler::process_actives() {
@@ -97,10 +97,11 @@ void ActiveScheduler::cancel(ActiveObject& a) {
     // The completion announces itself with a wake-up; the other messages
     // stay queued in their order.
     Message wake_up;
-    if (m_window.wait_for_id(msg::ActiveObjects, wake_up, kCancelWaitSlice)) took_wake_up = true;
+    if (m_window.wait_for_kind(MessageKind::SchedulerWake, wake_up, kCancelWaitSlice))
+      took_wake_up = true;
   }
   // A wake-up taken here may have announced other completions too.
-  if (took_wake_up) m_window.post(Message(msg::ActiveObjects));
+  if (took_wake_up) m_window.post(Message(msg::SchedulerWake{}));
 }
 
 void ActiveScheduler::add_timer(TimerObject& timer) {
@@ -142,11 +143,12 @@ void ActiveScheduler::process_timers() {
 }
 
 bool ActiveScheduler::handle_message(const Message& message) {
-  if (message.id == msg::ActiveObjects) {
+  if (message.is(MessageKind::SchedulerWake)) {
     process_actives();
     return true;
   }
-  if (message.id == msg::Timer && message.wparam == kTimerId) {
+  const msg::Timer* timer = message.as<msg::Timer>();
+  if (timer && timer->id == kTimerId) {
     process_timers();
     return true;
   }

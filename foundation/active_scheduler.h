@@ -3,9 +3,8 @@
 // UI thread.
 //
 // It stands in for a hidden window of the UI thread: completions wake it with
-// the message msg::ActiveObjects (1029) posted to the main window, and its
-// one window timer (id kTimerId) wakes it when the nearest timer object is
-// due. The window procedure hands every message to handle_message first.
+// a msg::SchedulerWake posted to the main window, and its one window timer
+// (id kTimerId) wakes it when the nearest timer object is due. The window procedure hands every message to handle_message first.
 //
 // One scheduler exists at a time (the window object's); active objects and
 // timers reach it through instance().
@@ -43,7 +42,7 @@ class ActiveScheduler {
   // it already is.
   void set_active(ActiveObject& a);
   // Any thread: a's request has completed; a is queued and run from the next
-  // msg::ActiveObjects message. Fatal when a is not active.
+  // msg::SchedulerWake message. Fatal when a is not active.
   void notify(ActiveObject& a);
   // UI thread: runs every completion queued so far, in completion order.
   void process_actives();
@@ -59,7 +58,7 @@ class ActiveScheduler {
   // processes timers.
   void add_timer(TimerObject& timer);
 
-  // The window procedure's share: runs process_actives on msg::ActiveObjects
+  // The window procedure's share: runs process_actives on msg::SchedulerWake
   // and process_timers on the scheduler's own timer message. True when the
   // message was the scheduler's (it needs nothing else then).
   bool handle_message(const Message& message);

@@ -261,12 +261,13 @@ void ContactStore::forget(uint32_t id) {
 }
 
 bool ContactStore::handle_message(const Message& message) {
-  if (message.id == msg::FavoritesChanged) {
+  const msg::StoreChange* change = message.as<msg::StoreChange>();
+  if (!change) return false;
+  if (change->source == msg::StoreChange::Source::Favorites) {
     m_listener.on_favorites_changed();
     return true;
   }
-  if (message.id != msg::ContactFolderChanged) return false;
-  const std::u16string& text = message.text;
+  const std::u16string& text = change->change;
   size_t slash = text.find(u'/');
   if (text.empty()) {
     rescan();

@@ -121,7 +121,7 @@ void Document::hook_window(Window& window) { m_store->logon(window); }
 void Document::on_window_message(const Message& message) { handle_store_message(message); }
 
 bool Document::handle_store_message(const Message& message) {
-  if (message.id != msg::ContactFolderChanged && message.id != msg::FavoritesChanged) return false;
+  if (message.kind() != MessageKind::StoreChange) return false;
   {
     std::lock_guard<std::mutex> lock(m_held_lock);
     if (m_holding) {

@@ -13,8 +13,7 @@
 // not cards. Names are plain file names without a folder part.
 //
 // Changes to the folder, by Teldora or by any other program, are reported as
-// messages with the number ContactFolderChanged whose text is the file name
-// that changed, "OLD/NEW" for a rename within the folder ('/' never occurs in
+// msg::StoreChange messages whose change is the file name that changed, "OLD/NEW" for a rename within the folder ('/' never occurs in
 // a file name), or empty when the whole folder must be looked at again. A
 // burst of events on one file is reported once; files still being written
 // (temporary names) are not reported until they get their final name.
@@ -31,12 +30,6 @@
 #include "platform/window.h"
 
 namespace teldora {
-
-namespace msg {
-inline constexpr uint32_t ContactFolderChanged = User + 0x61;
-// The book's favorites.dat was replaced (by Teldora or another process).
-inline constexpr uint32_t FavoritesChanged = User + 0x62;
-}
 
 // The outcome of a change that a person may read about.
 struct FolderOutcome {
@@ -89,8 +82,8 @@ class ContactFolder {
   virtual std::string last_error() const { return {}; }
 
   // Starts reporting changes through post (any thread may call it): the
-  // cards' as ContactFolderChanged, the book's favorites.dat's as
-  // FavoritesChanged. False when the folder cannot be watched.
+  // cards' as StoreChange from the cards, the book's favorites.dat's as
+  // StoreChange from the favourites. False when the folder cannot be watched.
   virtual bool watch(std::function<void(Message)> post) = 0;
 
   // The host path of a card, for handing it to the desktop.

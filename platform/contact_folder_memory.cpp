@@ -33,10 +33,7 @@ MemoryContactFolder::File* MemoryContactFolder::find(std::u16string_view name) {
 
 void MemoryContactFolder::notify(std::u16string text) {
   if (!m_post) return;
-  Message message;
-  message.id = msg::ContactFolderChanged;
-  message.text = std::move(text);
-  m_post(std::move(message));
+  m_post(Message(msg::StoreChange{msg::StoreChange::Source::Cards, std::move(text)}));
 }
 
 std::vector<std::u16string> MemoryContactFolder::list() {
@@ -105,10 +102,7 @@ void MemoryContactFolder::erase(std::u16string_view name) {
 
 void MemoryContactFolder::favorites_changed() {
   if (!m_post) return;
-  Message message;
-  message.id = msg::FavoritesChanged;
-  message.text = u"favorites.dat";
-  m_post(std::move(message));
+  m_post(Message(msg::StoreChange{msg::StoreChange::Source::Favorites, u"favorites.dat"}));
 }
 
 void MemoryContactFolder::rename(std::u16string_view from, std::u16string_view to) {

@@ -126,7 +126,7 @@ class PosixContactFolder : public ContactFolder {
     m_watch = make_inotify_folder_watch(to_utf8(m_path), post);
     if (m_watch && !m_book.empty() && make_book()) {
       FolderWatchOptions options;
-      options.message_id = msg::FavoritesChanged;
+      options.source = msg::StoreChange::Source::Favorites;
       options.reported = [](std::u16string_view name) { return name == kFavoritesName; };
       m_book_watch = make_inotify_folder_watch(to_utf8(m_book), std::move(post), std::move(options));
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Watching one folder for changes of its card files (inotify on Linux),
-// reported as ContactFolderChanged messages (see contact_folder.h).
+// reported as msg::StoreChange messages (see contact_folder.h).
 //
 // Only finished files count: a file's content is reported when it is closed
 // after writing or renamed into place, never while it is being written; the
@@ -30,8 +30,8 @@ class FolderWatch {
 };
 
 struct FolderWatchOptions {
-  // The message posted; its text is as described in contact_folder.h.
-  uint32_t message_id = 0;
+  // What the posted StoreChange messages report on.
+  msg::StoreChange::Source source = msg::StoreChange::Source::Cards;
   // Which file names are reported (the card names when empty).
   std::function<bool(std::u16string_view)> reported;
   // How long a name must stay quiet before it is posted.
@@ -45,7 +45,7 @@ struct FolderWatchOptions {
 std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_folder,
                                                        std::function<void(Message)> post,
                                                        FolderWatchOptions options);
-// The card files of a contacts folder, as ContactFolderChanged messages.
+// The card files of a contacts folder, as StoreChange messages.
 std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_folder,
                                                        std::function<void(Message)> post,
                                                        int quiet_ms = 40);

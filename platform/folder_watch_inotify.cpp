@@ -124,10 +124,7 @@ class InotifyWatch : public FolderWatch {
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
       if (all || it->second.due <= now) {
-        Message message;
-        message.id = m_options.message_id;
-        message.text = it->second.text;
-        m_post(std::move(message));
+        m_post(Message(msg::StoreChange{m_options.source, it->second.text}));
         it = m_pending.erase(it);
       } else {
         ++it;
@@ -215,7 +212,6 @@ std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_f
 std::unique_ptr<FolderWatch> make_inotify_folder_watch(const std::string& host_folder,
                                                        std::function<void(Message)> post, int quiet_ms) {
   FolderWatchOptions options;
-  options.message_id = msg::ContactFolderChanged;
   options.quiet_ms = quiet_ms;
   return make_inotify_folder_watch(host_folder, std::move(post), std::move(options));
 }

@@ -33,7 +33,7 @@ bool MessageQueue::take_locked(Message& out) {
   for (auto& [id, timer] : m_timers) {
     if (int32_t(now - timer.due) >= 0) {
       timer.due = now + timer.period;
-      out = Message(msg::Timer, id);
+      out = Message(msg::Timer{id});
       out.time = now;
       return true;
     }
@@ -64,12 +64,12 @@ bool MessageQueue::wait_for(Message& out, uint32_t ms) {
   }
 }
 
-bool MessageQueue::wait_for_id(uint32_t id, Message& out, uint32_t ms) {
+bool MessageQueue::wait_for_kind(MessageKind kind, Message& out, uint32_t ms) {
   std::unique_lock<std::mutex> guard(m_lock);
   const uint32_t start = tick_count();
   for (;;) {
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-      if (it->id == id) {
+      if (it->kind() == kind) {
         out = std::move(*it);
         m_messages.erase(it);
         return true;

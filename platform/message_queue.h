@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/window.h"
+#include "platform/window_message.h"
 
 namespace teldora {
 
@@ -26,8 +26,8 @@ class MessageQueue {
   // Waits until a message is there or ms have passed (blocking in the
   // queue's condition variable); false on time-out.
   bool wait_for(Message& out, uint32_t ms);
-  // Waits at most ms for the first message with this id, leaving the others.
-  bool wait_for_id(uint32_t id, Message& out, uint32_t ms);
+  // Waits at most ms for the first message of this kind, leaving the others.
+  bool wait_for_kind(MessageKind kind, Message& out, uint32_t ms);
   // Milliseconds until the next timer is due (0 when one is due), or
   // UINT32_MAX when no timer runs.
   uint32_t next_timer_in() const;

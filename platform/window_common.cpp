@@ -4,9 +4,36 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/utf.h"
 
 namespace teldora {
+
+namespace {
+
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+}  // namespace
+
+msg::Composition composition_from_host(std::string_view utf8, int cursor_code_points) {
+  msg::Composition c;
+  c.text = from_utf8(utf8);
+  size_t units = 0;
+  for (int n = 0; n < cursor_code_points && units < c.text.size(); ++n)
+    units += is_high_surrogate(c.text[units]) && units + 1 < c.text.size() ? 2 : 1;
+  c.cursor = units;
+  return c;
+}
+
+std::vector<msg::Char> chars_from_host(std::string_view utf8) {
+  const std::u16string text = from_utf8(utf8);
+  std::vector<msg::Char> out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = is_high_surrogate(text[i]) && i + 1 < text.size() ? 2 : 1;
+    out.push_back(msg::Char{text.substr(i, n)});
+    i += n;
+  }
+  return out;
+}
 
 std::vector<uint16_t> WindowCommon::last_frame(int& width, int& height) const {
   std::lock_guard<std::mutex> guard(m_frame_lock);
@@ -27,7 +54,7 @@ void WindowCommon::destroy() {
   m_exists = false;
   stop_listening();
   hide_window();
-  post(Message(msg::Destroy));
+  post(Message(msg::Destroy{}));
 }
 
 void WindowCommon::capture_pen() {
@@ -43,23 +70,20 @@ void WindowCommon::release_pen() {
 void WindowCommon::capture_lost() {
   m_captured = false;
   set_host_capture(false);
-  post(Message(msg::CaptureChanged));
+  post(Message(msg::CaptureLost{}));
 }
 
 void WindowCommon::invalidate() {
   if (!m_paint_pending) {
     m_paint_pending = true;
-    post(Message(msg::Paint));
+    post(Message(msg::Paint{}));
   }
 }
 
 void WindowCommon::listen(const std::u16string& class_name) {
   m_server = start_instance_server(class_name, [this](uint32_t tag, std::u16string data) {
-    Message m;
-    m.id = msg::CopyData;
-    m.wparam = tag;
-    m.text = std::move(data);
-    m_queue.post(std::move(m));
+    // Tag 0 is a command line; no other hand-over is known.
+    if (tag == 0) m_queue.post(Message(msg::CommandLine{std::move(data)}));
   });
 }
 
@@ -71,93 +95,6 @@ void WindowCommon::keep_frame(const uint16_t* pixels, int pitch, int width, int 
                 reinterpret_cast<const char*>(pixels) + size_t(y) * pitch, size_t(width) * 2);
   m_frame_width = width;
   m_frame_height = height;
-}
-
-FontRasterizer& WindowCommon::rasterizer() {
-  if (!m_rasterizer) m_rasterizer = make_freetype_rasterizer();
-  if (!m_rasterizer) m_rasterizer = make_headless_rasterizer();
-  return *m_rasterizer;
-}
-
-TextField& WindowCommon::create_text_field(bool multiline) {
-  m_field = std::make_unique<TextField>(multiline, [this] {
-    m_queue.post(Message(msg::Command,
-                         (uint64_t(TextField::kTextChanged) << 16) | TextField::kFieldId));
-  });
-  m_field->set_rasterizer(&rasterizer());
-  m_field_pen = false;
-  return *m_field;
-}
-
-void WindowCommon::destroy_text_field() {
-  m_field.reset();
-  m_field_pen = false;
-}
-
-void WindowCommon::paint(const uint16_t* pixels, int pitch, int width, int height) {
-  if (!m_field) {
-    present(pixels, pitch, width, height);
-    return;
-  }
-  m_compose.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(m_compose.data() + size_t(y) * width,
-                reinterpret_cast<const char*>(pixels) + size_t(y) * pitch, size_t(width) * 2);
-  m_field->draw(m_compose.data(), width * 2, width, height, caret_visible());
-  present(m_compose.data(), width * 2, width, height);
-}
-
-bool WindowCommon::route_to_field(const Message& m) {
-  switch (m.id) {
-    case msg::KeyDown:
-    case msg::KeyUp:
-      if (m.wparam == 16) m_shift = m.id == msg::KeyDown;
-      if (m.wparam == 17) m_ctrl = m.id == msg::KeyDown;
-      if (!m_field || m.wparam == 16 || m.wparam == 17) return false;
-      if (m.id == msg::KeyUp) return false;
-      {
-        const bool used = m_field->key_down(uint32_t(m.wparam), m_shift, m_ctrl);
-        if (used) field_changed_place();
-        return used;
-      }
-    case msg::Char:
-      if (!m_field) return false;
-      if (m_ctrl || m.wparam < 32) return true;  // control characters are the keys' business
-      m_field->insert(std::u16string(1, char16_t(m.wparam)));
-      field_changed_place();
-      return true;
-    case msg::PenDown:
-      if (!m_field || !m_field->rect().contains(point_x(m.lparam), point_y(m.lparam))) return false;
-      m_field_pen = true;
-      m_field->pen_down(point_x(m.lparam), point_y(m.lparam));
-      return true;
-    case msg::PenMove:
-      if (!m_field || !m_field_pen) return false;
-      m_field->pen_move(point_x(m.lparam), point_y(m.lparam));
-      return true;
-    case msg::PenUp:
-      if (!m_field_pen) return false;
-      m_field_pen = false;
-      if (m_field) field_changed_place();
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool WindowCommon::take(Message& out) {
-  while (m_queue.take(out))
-    if (!route_to_field(out)) return true;
-  return false;
-}
-
-bool WindowCommon::take_waiting(Message& out, uint32_t ms) {
-  const uint32_t start = tick_count();
-  for (;;) {
-    const uint32_t waited = tick_count() - start;
-    if (!m_queue.wait_for(out, waited >= ms ? 0 : ms - waited)) return false;
-    if (!route_to_field(out)) return true;
-  }
 }
 
 ScreenMetrics screen_from_environment(ScreenMetrics fallback) {

@@ -1,18 +1,28 @@
 #pragma once
 // What both window backends share: the queue, the single-instance listener
-// that turns hand-overs into copy-data messages, and the last shown frame.
+// that turns hand-overs into command-line messages, text entry's state, and
+// the last shown frame.
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/instance.h"
-#include "platform/font_rasterizer.h"
 #include "platform/message_queue.h"
-#include "platform/text_field.h"
 #include "platform/window.h"
 
 namespace teldora {
+
+// The input method's composition as a host reports it: UTF-8 text and a
+// cursor counted in code points. The cursor becomes a UTF-16 offset (past
+// both units of a surrogate pair), clamped to the text.
+msg::Composition composition_from_host(std::string_view utf8, int cursor_code_points);
+
+// Typed UTF-8 text as one msg::Char per code point (a surrogate pair stays
+// in one message).
+std::vector<msg::Char> chars_from_host(std::string_view utf8);
 
 class WindowCommon : public Window {
  public:
@@ -26,14 +36,21 @@ class WindowCommon : public Window {
   void set_timer(uint32_t id, uint32_t period_ms) override { m_queue.set_timer(id, period_ms); }
   void kill_timer(uint32_t id) override { m_queue.kill_timer(id); }
   size_t pending() const override { return m_queue.size(); }
-  bool wait_for_id(uint32_t id, Message& out, uint32_t ms) override {
-    return m_queue.wait_for_id(id, out, ms);
+  bool wait_for_kind(MessageKind kind, Message& out, uint32_t ms) override {
+    return m_queue.wait_for_kind(kind, out, ms);
   }
   std::vector<uint16_t> last_frame(int& width, int& height) const override;
-  void paint(const uint16_t* pixels, int pitch, int width, int height) override;
-  TextField& create_text_field(bool multiline) override;
-  void destroy_text_field() override;
-  TextField* text_field() override { return m_field.get(); }
+  void paint(const uint16_t* pixels, int pitch, int width, int height) override {
+    present(pixels, pitch, width, height);
+  }
+  void start_text_input() override { m_text_input = true; }
+  void stop_text_input() override { m_text_input = false; }
+  bool text_input_on() const override { return m_text_input; }
+  void set_text_input_rect(int, int, int, int) override {}
+  // A clipboard of the process's own (the headless one).
+  std::u16string clipboard_text() override { return m_clipboard; }
+  void set_clipboard_text(const std::u16string& text) override { m_clipboard = text; }
+  bool caret_blinks() const override { return false; }
 
  protected:
   // The backend's part of showing and hiding the window, and of the pen
@@ -46,16 +63,11 @@ class WindowCommon : public Window {
   // Called by present(): the asked-for paint is done.
   void painted() { m_paint_pending = false; }
 
-  // Takes the next message for the application: input meant for the text
-  // field is handed to it here and not returned.
-  bool take(Message& out);
-  bool take_waiting(Message& out, uint32_t ms);
-  // Shows a finished picture (paint's, with the field drawn over it).
+  // Takes the next message without waiting, or waits at most ms for one.
+  bool take(Message& out) { return m_queue.take(out); }
+  bool take_waiting(Message& out, uint32_t ms) { return m_queue.wait_for(out, ms); }
+  // Shows a finished picture.
   virtual void present(const uint16_t* pixels, int pitch, int width, int height) = 0;
-  // Whether the caret shows now (it blinks in a real window).
-  virtual bool caret_visible() const { return true; }
-  virtual void field_changed_place() {}
-  FontRasterizer& rasterizer();
   // Starts listening for later starts under class_name.
   void listen(const std::u16string& class_name);
   void stop_listening() { m_server.reset(); }
@@ -65,18 +77,12 @@ class WindowCommon : public Window {
   MessageQueue m_queue;
 
  private:
-  bool route_to_field(const Message& m);
-
   std::unique_ptr<InstanceServer> m_server;
-  std::unique_ptr<FontRasterizer> m_rasterizer;
-  std::unique_ptr<TextField> m_field;
-  std::vector<uint16_t> m_compose;
-  bool m_field_pen = false;
   bool m_exists = false;
   bool m_captured = false;
   bool m_paint_pending = false;
-  bool m_shift = false;
-  bool m_ctrl = false;
+  bool m_text_input = false;
+  std::u16string m_clipboard;
   mutable std::mutex m_frame_lock;
   std::vector<uint16_t> m_frame;
   int m_frame_width = 0;

@@ -57,8 +57,7 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
   void resize_screen(int width, int height) override {
     m_screen.width = width;
     m_screen.height = height;
-    Message m{msg::SettingChange, msg::SettingWorkArea};
-    post(std::move(m));
+    post(Message(msg::SettingChange{msg::SettingReason::WorkArea}));
   }
   void show_frame(const uint16_t* pixels, int width, int height) {
     keep_frame(pixels, width * 2, width, height);

@@ -1,5 +1,6 @@
 // The real window: SDL2 with the software renderer, RGB565 frames through a
-// streaming texture, mouse and touch as the pen, keys as virtual keys.
+// streaming texture, mouse and touch as the pen, keys as virtual keys, and
+// SDL's text input, input method and clipboard for the text field.
 
 #include <SDL.h>
 
@@ -100,7 +101,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     SDL_ShowWindow(m_window);
     // Text input (and with it a phone's on-screen keyboard) is on only
     // while a text field shows.
-    SDL_StopTextInput();
+    stop_text_input();
   }
   void hide_window() override { SDL_HideWindow(m_window); }
   void set_host_capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
@@ -126,33 +127,29 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     }
   }
 
-  void destroy_text_field() override {
-    WindowCommon::destroy_text_field();
+  void start_text_input() override {
+    WindowCommon::start_text_input();
+    SDL_StartTextInput();
+  }
+  void stop_text_input() override {
+    WindowCommon::stop_text_input();
     SDL_StopTextInput();
   }
-  TextField& create_text_field(bool multiline) override {
-    TextField& field = WindowCommon::create_text_field(multiline);
-    SDL_StartTextInput();
-    field.read_clipboard = [] {
-      char* text = SDL_GetClipboardText();
-      std::u16string result = text ? from_utf8(text) : std::u16string();
-      SDL_free(text);
-      return result;
-    };
-    field.write_clipboard = [](const std::u16string& text) {
-      SDL_SetClipboardText(to_utf8(text).c_str());
-    };
-    return field;
-  }
-  bool caret_visible() const override { return (SDL_GetTicks() / 500) % 2 == 0; }
-  void field_changed_place() override {
+  void set_text_input_rect(int x, int y, int width, int height) override {
     // Input methods and on-screen keyboards open beside the caret.
-    if (TextField* field = text_field()) {
-      const FieldRect c = field->caret_rect();
-      SDL_Rect r{c.x, c.y, std::max(1, c.width), c.height};
-      SDL_SetTextInputRect(&r);
-    }
+    SDL_Rect r{x, y, std::max(1, width), std::max(1, height)};
+    SDL_SetTextInputRect(&r);
   }
+  std::u16string clipboard_text() override {
+    char* text = SDL_GetClipboardText();
+    std::u16string result = text ? from_utf8(text) : std::u16string();
+    SDL_free(text);
+    return result;
+  }
+  void set_clipboard_text(const std::u16string& text) override {
+    SDL_SetClipboardText(to_utf8(text).c_str());
+  }
+  bool caret_blinks() const override { return true; }
   void present(const uint16_t* pixels, int pitch, int width, int height) override {
     painted();
     if (!m_paint_texture || width != m_paint_width || height != m_paint_height) {
@@ -215,23 +212,18 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     while (SDL_PollEvent(&e)) translate(e);
   }
 
-  void post_pen(uint32_t id, int x, int y) {
-    Message m{id, 0, pack_point(x, y)};
-    post(std::move(m));
-  }
-
   void translate(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        post(Message{msg::Close});
+        post(Message(msg::Close{}));
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            post(Message{msg::Close});
+            post(Message(msg::Close{}));
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            post(Message{msg::Activate, 1});
+            post(Message(msg::Activate{true}));
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // A press the window loses its focus in is a capture taken away.
@@ -239,13 +231,13 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
               m_pen_down = false;
               capture_lost();
             }
-            post(Message{msg::Activate, 0});
+            post(Message(msg::Activate{false}));
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.window.data1 != m_screen.width || e.window.data2 != m_screen.height) {
               m_screen.width = e.window.data1;
               m_screen.height = e.window.data2;
-              post(Message{msg::SettingChange, msg::SettingWorkArea});
+              post(Message(msg::SettingChange{msg::SettingReason::WorkArea}));
             }
             break;
           case SDL_WINDOWEVENT_EXPOSED:
@@ -258,38 +250,36 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           m_pen_down = true;
-          post_pen(msg::PenDown, e.button.x, e.button.y);
+          post(Message(msg::PenDown{e.button.x, e.button.y}));
         }
         break;
       case SDL_MOUSEMOTION:
-        if (m_pen_down) post_pen(msg::PenMove, e.motion.x, e.motion.y);
+        if (m_pen_down) post(Message(msg::PenMove{e.motion.x, e.motion.y}));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && m_pen_down) {
           m_pen_down = false;
-          post_pen(msg::PenUp, e.button.x, e.button.y);
+          post(Message(msg::PenUp{e.button.x, e.button.y}));
         }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const uint32_t vk = virtual_key(e.key.keysym.sym);
         if (vk == 0) break;
-        Message m;
-        m.id = e.type == SDL_KEYDOWN ? msg::KeyDown : msg::KeyUp;
-        m.wparam = vk;
-        m.lparam = 1 | (int64_t(e.key.keysym.scancode & 0xFF) << 16);
-        if (e.type == SDL_KEYUP) m.lparam |= msg::KeyRepeatBit | (int64_t(1) << 31);
-        else if (e.key.repeat) m.lparam |= msg::KeyRepeatBit;
-        post(std::move(m));
+        const uint32_t scan = uint32_t(e.key.keysym.scancode & 0xFF);
+        if (e.type == SDL_KEYDOWN)
+          post(Message(msg::KeyDown{vk, e.key.repeat != 0, scan}));
+        else
+          post(Message(msg::KeyUp{vk, scan}));
         break;
       }
       case SDL_TEXTEDITING:
-        if (TextField* field = text_field()) field->set_composition(from_utf8(e.edit.text));
+        // SDL counts the cursor in code points.
+        post(Message(composition_from_host(e.edit.text, e.edit.start)));
         break;
-      case SDL_TEXTINPUT: {
-        for (char16_t c : from_utf8(e.text.text)) post(Message{msg::Char, c, 1});
+      case SDL_TEXTINPUT:
+        for (msg::Char& c : chars_from_host(e.text.text)) post(Message(std::move(c)));
         break;
-      }
       default:
         break;  // the wake-up event only ends the wait
     }

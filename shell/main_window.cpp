@@ -9,9 +9,9 @@
 #include "foundation/singleton.h"
 #include "gfx/bitmap16.h"
 #include "platform/clock.h"
-#include "platform/text_field.h"
 #include "shell/script_driver.h"
 #include "shell/single_instance.h"
+#include "ui/text_field.h"
 
 namespace teldora {
 
@@ -20,6 +20,11 @@ MainWindow* MainWindow::s_instance = nullptr;
 namespace {
 
 void log_timed(std::u16string_view text) { log() << tick_count() << text; }
+
+// The window system's virtual keys that text entry looks at itself.
+constexpr uint32_t kVirtualShift = 16;
+constexpr uint32_t kVirtualCtrl = 17;
+constexpr uint32_t kVirtualEscape = 27;
 
 std::u16string without_cr(const std::u16string& text) {
   std::u16string out;
@@ -52,7 +57,7 @@ MainWindow::MainWindow(std::unique_ptr<Window> window, const std::u16string& nam
 
 MainWindow::~MainWindow() {
   m_window->kill_timer(kFrameTimer);
-  m_window->destroy_text_field();
+  destroy_field();
   m_command_lines.clear();
   m_paint_bitmap.reset();
   m_display.reset();
@@ -149,9 +154,44 @@ void MainWindow::set_fullscreen(int orientation) {
 }
 
 void MainWindow::put_text_into_field() {
-  TextField* field = m_window->text_field();
-  if (!field || !m_native_edit) return;
-  field->set_text(m_native_edit->edit_text());
+  if (!m_field || !m_native_edit) return;
+  m_field->set_text(m_native_edit->edit_text());
+}
+
+void MainWindow::make_field(const NativeEditClient& element) {
+  const TextField::LineMode mode =
+      element.edit_multiline() ? TextField::LineMode::Wrapping : TextField::LineMode::Single;
+  m_field = std::make_unique<TextField>(mode, [this] {
+    m_window->post(Message(msg::TextChange{m_field->text()}));
+  });
+  m_field->read_clipboard = [this] { return m_window->clipboard_text(); };
+  m_field->write_clipboard = [this](const std::u16string& text) {
+    m_window->set_clipboard_text(text);
+  };
+  m_field_pen = false;
+  m_field->set_place(element.edit_place());
+  m_field->set_colors(element.edit_text_color(), element.edit_background());
+  m_field->set_font(element.edit_font());
+  m_field->set_text(element.edit_text());
+  m_window->start_text_input();
+  field_changed_place();
+}
+
+void MainWindow::destroy_field() {
+  if (!m_field) return;
+  m_field.reset();
+  m_field_pen = false;
+  m_window->stop_text_input();
+}
+
+void MainWindow::field_changed_place() {
+  if (!m_field) return;
+  const EditPlace c = m_field->caret_rect();
+  m_window->set_text_input_rect(c.x, c.y, c.width, c.height);
+}
+
+bool MainWindow::caret_on() const {
+  return !m_window->caret_blinks() || (tick_count() / 500) % 2 == 0;
 }
 
 void MainWindow::set_native_edit(NativeEditClient* element, bool create) {
@@ -159,7 +199,7 @@ void MainWindow::set_native_edit(NativeEditClient* element, bool create) {
   m_native_edit = element;
   if (previous && !element) {
     // Text entry ends.
-    m_window->destroy_text_field();
+    destroy_field();
     if (!m_windowed) {
       create_display();
       if (m_host) m_host->on_display_created();
@@ -177,33 +217,33 @@ void MainWindow::set_native_edit(NativeEditClient* element, bool create) {
     m_display.reset();
     m_window->set_timer(kFrameTimer, kFramePeriodMs);
     window_layout();
-    if (create) {
-      m_window->create_text_field(element->edit_multiline());
-      const EditPlace p = element->edit_place();
-      m_window->text_field()->set_rect(FieldRect{p.x, p.y, p.width, p.height});
-      put_text_into_field();
-    }
+    if (create) make_field(*element);
   }
   if (!element) return;
   if (m_host) m_host->redraw_all();
-  TextField* field = m_window->text_field();
-  if (!field) return;
-  const EditPlace p = element->edit_place();
-  const FieldRect place{p.x, p.y, p.width, p.height};
-  if (!(field->rect() == place)) field->set_rect(place);
-  if (without_cr(field->text()) != without_cr(element->edit_text())) put_text_into_field();
-  if (element != previous) {
-    field->set_colors(element->edit_text_color(), element->edit_background());
-    field->set_font(element->edit_font());
-    field->caret_to_end();
+  if (!m_field) return;
+  const TextField::LineMode mode =
+      element->edit_multiline() ? TextField::LineMode::Wrapping : TextField::LineMode::Single;
+  if (m_field->line_mode() != mode) {
+    // A box that wraps needs a field that wraps, and the other way round.
+    make_field(*element);
+    return;
   }
+  if (!(m_field->place() == element->edit_place())) m_field->set_place(element->edit_place());
+  if (without_cr(m_field->text()) != without_cr(element->edit_text())) put_text_into_field();
+  if (element != previous) {
+    m_field->set_colors(element->edit_text_color(), element->edit_background());
+    m_field->set_font(element->edit_font());
+    m_field->caret_to_end();
+  }
+  field_changed_place();
 }
 
 void MainWindow::minimize() { m_window->minimize(); }
 
 void MainWindow::bring_to_front() { m_window->bring_to_front(); }
 
-void MainWindow::quit(int exit_code) { m_window->post(Message(msg::Quit, uint64_t(exit_code))); }
+void MainWindow::quit(int exit_code) { m_window->post(Message(msg::Quit{exit_code})); }
 
 double MainWindow::clamp_dt(uint32_t elapsed_ms) {
   return std::clamp(elapsed_ms * 0.001, 0.001, 0.1);
@@ -225,7 +265,7 @@ int MainWindow::message_loop() {
       sleep_ms(10);
       continue;
     }
-    if (m.id == msg::Quit) return int(m.wparam);
+    if (const msg::Quit* q = m.as<msg::Quit>()) return q->exit_code;
     handle(m);
   }
 }
@@ -260,130 +300,231 @@ void MainWindow::send_pen_up(uint32_t stamp) {
 void MainWindow::handle(const Message& m) {
   // The scheduler's wake-ups and timer belong to it alone.
   if (m_scheduler && m_scheduler->handle_message(m)) return;
-  switch (m.id) {
-    case msg::Destroy:
-      quit(0);
-      break;
-    case msg::Activate:
-      if (m.wparam != 0) {
-        window_layout();
-        m_inactive = false;
-        m_paused = false;
-        if (m_host) m_host->on_activate();
-      } else {
-        m_inactive = true;
-        if (m_host) m_host->on_deactivate();
-      }
-      break;
-    case msg::Paint: {
-      const ScreenInfo r = client_area();
-      const int w = std::max(1, r.client_width), h = std::max(1, r.client_height);
-      if (!m_paint_bitmap || m_paint_bitmap->width() != w || m_paint_bitmap->height() != h)
-        m_paint_bitmap = create_bitmap(w, h);
-      if (!m_paint_bitmap) break;
-      RenderSurface surface = RenderSurface::view(*m_paint_bitmap);
-      if (m_host) m_host->draw(surface);
-      m_window->paint(m_paint_bitmap->pixels(), m_paint_bitmap->pitch(), w, h);
-      break;
+  track_modifiers(m);
+  if (!route_to_field(m)) dispatch(m);
+  if (m_hook) m_hook->on_window_message(m);
+}
+
+void MainWindow::track_modifiers(const Message& m) {
+  if (const msg::KeyDown* k = m.as<msg::KeyDown>()) {
+    if (k->key == kVirtualShift) m_shift = true;
+    if (k->key == kVirtualCtrl) m_ctrl = true;
+  } else if (const msg::KeyUp* k = m.as<msg::KeyUp>()) {
+    if (k->key == kVirtualShift) m_shift = false;
+    if (k->key == kVirtualCtrl) m_ctrl = false;
+  }
+}
+
+bool MainWindow::route_to_field(const Message& m) {
+  if (!m_field) return false;
+  switch (m.kind()) {
+    case MessageKind::KeyDown: {
+      const uint32_t vk = m.get<msg::KeyDown>().key;
+      // The modifiers and Escape (which reaches the screens as Backspace)
+      // are no editing keys.
+      if (vk == kVirtualShift || vk == kVirtualCtrl || vk == kVirtualEscape) return false;
+      const bool used = m_field->key_down(key_code_from_virtual_key(vk), {m_shift, m_ctrl});
+      if (used) field_changed_place();
+      return used;
     }
-    case msg::Close:
-      if (m_host && !m_host->on_close()) return;
-      m_window->destroy();
-      return;
-    case msg::SettingChange:
-      if (m.wparam == msg::SettingReset || m.wparam == msg::SettingWorkArea ||
-          m.wparam == msg::SettingInputPanel)
-        resolution_changed();
-      break;
-    case msg::CopyData:
-      if (m.wparam == 0) {
-        m_command_lines.push_back(m.text == kCommandLineEmpty ? std::u16string() : m.text);
-        m_window->post(Message(msg::CommandLine));
-      }
-      break;
-    case msg::CommandLine:
-      if (!m_command_lines.empty()) {
-        std::u16string line = std::move(m_command_lines.back());
-        m_command_lines.pop_back();
-        if (m_host) m_host->on_command_line(line);
-      }
-      break;
-    case msg::Help:
-      if (m_host) m_host->on_help();
-      break;
-    case msg::KeyDown:
-    case msg::KeyUp: {
-      m_paused = false;
-      const bool down = m.id == msg::KeyDown;
-      KeyInput key;
-      key.code = key_code_from_virtual_key(uint32_t(m.wparam));
-      key.down = down;
-      key.first = !down || (m.lparam & msg::KeyRepeatBit) == 0;
-      log() << (down ? u"WM_KEYDOWN = " : u"WM_KEYUP = ") << uint32_t(m.wparam) << u"("
-            << KeyName{key.code} << u")" << u" lParam=" << int64_t(m.lparam)
-            << u" ticks=" << tick_count() << u"\n";
-      if (m_host && !m_host->on_app_key(key)) m_host->on_key(key);
-      break;
+    case MessageKind::Char: {
+      const std::u16string& text = m.get<msg::Char>().text;
+      // Control characters are the keys' business.
+      if (m_ctrl || text.empty() || text[0] < 32) return true;
+      m_field->insert(text);
+      field_changed_place();
+      return true;
     }
-    case msg::HotKey: {
-      m_paused = false;
-      KeyInput key;
-      key.code = key_code_from_virtual_key(uint32_t((m.lparam >> 16) & 0xFFFF));
-      key.down = (m.lparam & 0x1000) == 0;
-      key.first = true;
-      log() << u"WM_HOTKEY = " << int64_t(m.wparam) << u"(" << KeyName{key.code} << u")"
-            << u" lParam=" << int64_t(m.lparam) << u" ticks=" << tick_count() << u"\n";
-      if (m_host) m_host->on_key(key);
-      break;
+    case MessageKind::Composition: {
+      const msg::Composition& c = m.get<msg::Composition>();
+      m_field->set_composition(c.text, c.cursor);
+      field_changed_place();
+      return true;
     }
-    case msg::Char: {
-      const char16_t c = char16_t(m.wparam);
-      log() << u"WM_CHAR=" << std::u16string_view(&c, 1) << u" lParam=" << int64_t(m.lparam)
-            << u" ticks=" << tick_count() << u"\n";
-      if (c >= 32 && m_host) m_host->on_chars(std::u16string(1, c));
-      break;
+    case MessageKind::PenDown: {
+      const msg::PenDown& p = m.get<msg::PenDown>();
+      if (!m_field->place().contains(p.x, p.y)) return false;
+      m_field_pen = true;
+      m_field->pen_down(p.x, p.y);
+      return true;
     }
-    case msg::Command:
-      if ((m.wparam >> 16) == TextField::kTextChanged && m_native_edit) {
-        if (TextField* field = m_window->text_field())
-          m_native_edit->set_own_text(without_cr(field->text()));
-      }
-      break;
-    case msg::Timer:
-      if (m.wparam == kFrameTimer && !m_inactive && !m_paused && !m_display && m_host) {
-        const uint32_t now = tick_count();
-        m_host->tick(clamp_dt(now - m_last_tick));
-        m_last_tick = now;
-        m_window->invalidate();
-      }
-      break;
-    case msg::PenDown: {
-      m_last_pen_x = m_last_pen_y = kNoPen;
-      m_window->capture_pen();
-      m_paused = false;
-      PenInput pen{point_x(m.lparam), point_y(m.lparam), m.time, true, false};
-      if (m_host) m_host->on_pen(pen);
-      break;
-    }
-    case msg::PenMove: {
-      m_paused = false;
-      PenInput pen{point_x(m.lparam), point_y(m.lparam), m.time, true, false};
-      if (m_host) m_host->on_pen_move(pen);
-      break;
-    }
-    case msg::PenUp:
-      m_last_pen_x = point_x(m.lparam);
-      m_last_pen_y = point_y(m.lparam);
-      m_window->release_pen();
-      break;
-    case msg::CaptureChanged:
-      m_paused = false;
-      send_pen_up(m.time);
-      break;
+    case MessageKind::PenMove:
+      if (!m_field_pen) return false;
+      m_field->pen_move(m.get<msg::PenMove>().x, m.get<msg::PenMove>().y);
+      return true;
+    case MessageKind::PenUp:
+      if (!m_field_pen) return false;
+      m_field_pen = false;
+      field_changed_place();
+      return true;
     default:
+      return false;
+  }
+}
+
+void MainWindow::dispatch(const Message& m) {
+  switch (m.kind()) {
+    case MessageKind::Destroy: on_destroy(); break;
+    case MessageKind::Activate: on_activate(m.get<msg::Activate>()); break;
+    case MessageKind::Paint: on_paint(); break;
+    case MessageKind::Close: on_close(); break;
+    case MessageKind::SettingChange: on_setting_change(m.get<msg::SettingChange>()); break;
+    case MessageKind::CommandLine: on_command_line(m.get<msg::CommandLine>()); break;
+    case MessageKind::CommandLineDue: on_command_line_due(); break;
+    case MessageKind::Help: on_help(); break;
+    case MessageKind::KeyDown: {
+      const msg::KeyDown& k = m.get<msg::KeyDown>();
+      on_key(k.key, true, k.repeat, k.scan_code);
+      break;
+    }
+    case MessageKind::KeyUp: {
+      const msg::KeyUp& k = m.get<msg::KeyUp>();
+      on_key(k.key, false, false, k.scan_code);
+      break;
+    }
+    case MessageKind::HotKey: on_hot_key(m.get<msg::HotKey>()); break;
+    case MessageKind::Char: on_char(m.get<msg::Char>()); break;
+    case MessageKind::TextChange: on_text_change(m.get<msg::TextChange>()); break;
+    case MessageKind::Timer: on_timer(m.get<msg::Timer>()); break;
+    case MessageKind::PenDown: on_pen_down(m.get<msg::PenDown>(), m.time); break;
+    case MessageKind::PenMove: on_pen_move(m.get<msg::PenMove>(), m.time); break;
+    case MessageKind::PenUp: on_pen_up(m.get<msg::PenUp>()); break;
+    case MessageKind::CaptureLost: on_capture_lost(m.time); break;
+    // The loop ends on Quit; the composition is the field's; the scheduler
+    // and the store (the message hook) take their own.
+    case MessageKind::Quit:
+    case MessageKind::Composition:
+    case MessageKind::SchedulerWake:
+    case MessageKind::StoreChange:
       break;
   }
-  if (m_hook) m_hook->on_window_message(m);
+}
+
+void MainWindow::on_destroy() { quit(0); }
+
+void MainWindow::on_activate(const msg::Activate& m) {
+  if (m.active) {
+    window_layout();
+    m_inactive = false;
+    m_paused = false;
+    if (m_host) m_host->on_activate();
+  } else {
+    m_inactive = true;
+    if (m_host) m_host->on_deactivate();
+  }
+}
+
+void MainWindow::on_paint() {
+  const ScreenInfo r = client_area();
+  const int w = std::max(1, r.client_width), h = std::max(1, r.client_height);
+  if (!m_paint_bitmap || m_paint_bitmap->width() != w || m_paint_bitmap->height() != h)
+    m_paint_bitmap = create_bitmap(w, h);
+  if (!m_paint_bitmap) return;
+  RenderSurface surface = RenderSurface::view(*m_paint_bitmap);
+  if (m_host) m_host->draw(surface);
+  // The text field lies over the frame.
+  if (m_field) m_field->draw(surface, caret_on());
+  m_window->paint(m_paint_bitmap->pixels(), m_paint_bitmap->pitch(), w, h);
+}
+
+void MainWindow::on_close() {
+  if (m_host && !m_host->on_close()) return;
+  m_window->destroy();
+}
+
+void MainWindow::on_setting_change(const msg::SettingChange& m) {
+  if (m.reason != msg::SettingReason::Other) resolution_changed();
+}
+
+void MainWindow::on_command_line(const msg::CommandLine& m) {
+  m_command_lines.push_back(m.text == kCommandLineEmpty ? std::u16string() : m.text);
+  m_window->post(Message(msg::CommandLineDue{}));
+}
+
+void MainWindow::on_command_line_due() {
+  if (m_command_lines.empty()) return;
+  std::u16string line = std::move(m_command_lines.back());
+  m_command_lines.pop_back();
+  if (m_host) m_host->on_command_line(line);
+}
+
+void MainWindow::on_help() {
+  if (m_host) m_host->on_help();
+}
+
+void MainWindow::on_key(uint32_t virtual_key, bool down, bool repeat, uint32_t scan_code) {
+  m_paused = false;
+  KeyInput key;
+  key.code = key_code_from_virtual_key(virtual_key);
+  key.down = down;
+  key.first = !down || !repeat;
+  // The key data as the log has always shown it: repeat count 1, the scan
+  // code, bit 30 for a key that was down before, bit 31 for a release.
+  int64_t data = 1 | (int64_t(scan_code & 0xFF) << 16);
+  if (!down || repeat) data |= int64_t(1) << 30;
+  if (!down) data |= int64_t(1) << 31;
+  log() << (down ? u"WM_KEYDOWN = " : u"WM_KEYUP = ") << virtual_key << u"(" << KeyName{key.code}
+        << u")" << u" lParam=" << data << u" ticks=" << tick_count() << u"\n";
+  if (m_host && !m_host->on_app_key(key)) m_host->on_key(key);
+}
+
+void MainWindow::on_hot_key(const msg::HotKey& m) {
+  m_paused = false;
+  KeyInput key;
+  key.code = key_code_from_virtual_key(m.key);
+  key.down = !m.released;
+  key.first = true;
+  // The key data: the virtual key in the upper half, 0x1000 for a release.
+  const int64_t data = (int64_t(m.key & 0xFFFF) << 16) | (m.released ? 0x1000 : 0);
+  log() << u"WM_HOTKEY = " << int64_t(m.id) << u"(" << KeyName{key.code} << u")" << u" lParam="
+        << data << u" ticks=" << tick_count() << u"\n";
+  if (m_host) m_host->on_key(key);
+}
+
+void MainWindow::on_char(const msg::Char& m) {
+  log() << u"WM_CHAR=" << std::u16string_view(m.text) << u" lParam=" << int64_t(1)
+        << u" ticks=" << tick_count() << u"\n";
+  if (!m.text.empty() && m.text[0] >= 32 && m_host) m_host->on_chars(m.text);
+}
+
+void MainWindow::on_text_change(const msg::TextChange& m) {
+  if (!m_native_edit || !m_field) return;
+  // A notice whose text the field no longer holds has a newer one behind it.
+  if (m.text != m_field->text()) return;
+  m_native_edit->set_own_text(without_cr(m.text));
+}
+
+void MainWindow::on_timer(const msg::Timer& m) {
+  if (m.id != kFrameTimer || m_inactive || m_paused || m_display || !m_host) return;
+  const uint32_t now = tick_count();
+  m_host->tick(clamp_dt(now - m_last_tick));
+  m_last_tick = now;
+  m_window->invalidate();
+}
+
+void MainWindow::on_pen_down(const msg::PenDown& m, uint32_t time) {
+  m_last_pen_x = m_last_pen_y = kNoPen;
+  m_window->capture_pen();
+  m_paused = false;
+  PenInput pen{m.x, m.y, time, true, false};
+  if (m_host) m_host->on_pen(pen);
+}
+
+void MainWindow::on_pen_move(const msg::PenMove& m, uint32_t time) {
+  m_paused = false;
+  PenInput pen{m.x, m.y, time, true, false};
+  if (m_host) m_host->on_pen_move(pen);
+}
+
+void MainWindow::on_pen_up(const msg::PenUp& m) {
+  m_last_pen_x = m.x;
+  m_last_pen_y = m.y;
+  m_window->release_pen();
+}
+
+void MainWindow::on_capture_lost(uint32_t time) {
+  m_paused = false;
+  send_pen_up(time);
 }
 
 }  // namespace teldora

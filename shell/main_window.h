@@ -23,6 +23,7 @@ class Bitmap16;
 class ActiveScheduler;
 class ScreenDisplay;
 class ScriptDriver;
+class TextField;
 
 class MainWindow {
  public:
@@ -48,7 +49,9 @@ class MainWindow {
   int message_loop();
   // One full-screen frame: tick, and draw when something changed.
   void frame();
-  // The window procedure.
+  // The window procedure: the scheduler's messages go to it, input meant
+  // for the text field to the field, everything else to one handler per
+  // kind; then the message hook sees it.
   void handle(const Message& message);
 
   // The area screens may use, by the current mode.
@@ -63,6 +66,8 @@ class MainWindow {
   // after the box, or with none ends text entry.
   void set_native_edit(NativeEditClient* element, bool create);
   NativeEditClient* native_edit() const { return m_native_edit; }
+  // The text field over the focused edit box, or null.
+  TextField* text_field() const { return m_field.get(); }
 
   void minimize();
   void bring_to_front();
@@ -86,8 +91,35 @@ class MainWindow {
   void window_layout();
   void create_display();
   void put_text_into_field();
+  void make_field(const NativeEditClient& element);
+  void destroy_field();
+  void field_changed_place();
+  bool caret_on() const;
   void send_pen_up(uint32_t stamp);
   static double clamp_dt(uint32_t elapsed_ms);
+
+  // Input meant for the text field goes there; true when it was the field's.
+  bool route_to_field(const Message& m);
+  void track_modifiers(const Message& m);
+  void dispatch(const Message& m);
+  // One handler per message kind.
+  void on_destroy();
+  void on_activate(const msg::Activate& m);
+  void on_paint();
+  void on_close();
+  void on_setting_change(const msg::SettingChange& m);
+  void on_command_line(const msg::CommandLine& m);
+  void on_command_line_due();
+  void on_help();
+  void on_key(uint32_t virtual_key, bool down, bool repeat, uint32_t scan_code);
+  void on_hot_key(const msg::HotKey& m);
+  void on_char(const msg::Char& m);
+  void on_text_change(const msg::TextChange& m);
+  void on_timer(const msg::Timer& m);
+  void on_pen_down(const msg::PenDown& m, uint32_t time);
+  void on_pen_move(const msg::PenMove& m, uint32_t time);
+  void on_pen_up(const msg::PenUp& m);
+  void on_capture_lost(uint32_t time);
 
   static MainWindow* s_instance;
 
@@ -107,6 +139,10 @@ class MainWindow {
   int m_last_pen_y = kNoPen;
   uint32_t m_last_tick = 0;
   NativeEditClient* m_native_edit = nullptr;
+  std::unique_ptr<TextField> m_field;
+  bool m_field_pen = false;  // a press inside the field is being dragged
+  bool m_shift = false;
+  bool m_ctrl = false;
   uint32_t m_sip_preference = 0;
   int m_menu_bar_height = 0;
   bool m_windowed = true;

@@ -165,15 +165,7 @@ void ScriptDriver::finish(int exit_code) {
   m_game.quit(exit_code);
 }
 
-void ScriptDriver::post_pen(uint32_t id, int x, int y) {
-  m_game.window().post(Message(id, 0, pack_point(x, y)));
-}
-
-void ScriptDriver::post_key(uint32_t id, uint32_t vk) {
-  int64_t data = 1;
-  if (id == msg::KeyUp) data |= msg::KeyRepeatBit | (int64_t(1) << 31);
-  m_game.window().post(Message(id, vk, data));
-}
+void ScriptDriver::post(Message message) { m_game.window().post(std::move(message)); }
 
 void ScriptDriver::step() {
   while (!m_finished) {
@@ -214,42 +206,49 @@ bool ScriptDriver::run(const Command& c) {
     }
     case Op::Tap:
       if (m_tap_stage == 0) {
-        post_pen(msg::PenDown, c.a, c.b);
+        post(Message(msg::PenDown{c.a, c.b}));
         m_tap_stage = 1;
         m_until = now + kTapGapMs;
         return false;
       }
       if (int32_t(now - m_until) < 0) return false;
-      post_pen(msg::PenUp, c.a, c.b);
+      post(Message(msg::PenUp{c.a, c.b}));
       return true;
     case Op::Down:
-      post_pen(msg::PenDown, c.a, c.b);
+      post(Message(msg::PenDown{c.a, c.b}));
       return true;
     case Op::Move:
-      post_pen(msg::PenMove, c.a, c.b);
+      post(Message(msg::PenMove{c.a, c.b}));
       return true;
     case Op::Up:
-      post_pen(msg::PenUp, c.a, c.b);
+      post(Message(msg::PenUp{c.a, c.b}));
       return true;
+    // Keys and typed text take the way real ones do: the window procedure
+    // hands them to the text field while one shows.
     case Op::Key:
-      post_key(msg::KeyDown, c.vk);
-      post_key(msg::KeyUp, c.vk);
+      post(Message(msg::KeyDown{c.vk}));
+      post(Message(msg::KeyUp{c.vk}));
       return true;
     case Op::KeyDown:
-      post_key(msg::KeyDown, c.vk);
+      post(Message(msg::KeyDown{c.vk}));
       return true;
     case Op::KeyUp:
-      post_key(msg::KeyUp, c.vk);
+      post(Message(msg::KeyUp{c.vk}));
       return true;
-    case Op::Type:
-      for (char16_t ch : from_utf8(c.text)) m_game.window().post(Message(msg::Char, ch, 1));
-      return true;
-    case Op::CommandLine: {
-      Message m(msg::CopyData, 0);
-      m.text = c.text.empty() ? std::u16string(kCommandLineEmpty) : from_utf8(c.text);
-      m_game.window().post(std::move(m));
+    case Op::Type: {
+      const std::u16string text = from_utf8(c.text);
+      for (size_t i = 0; i < text.size();) {
+        // A surrogate pair is one character.
+        const size_t n = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF ? 2 : 1;
+        post(Message(msg::Char{text.substr(i, n)}));
+        i += n;
+      }
       return true;
     }
+    case Op::CommandLine:
+      post(Message(msg::CommandLine{c.text.empty() ? std::u16string(kCommandLineEmpty)
+                                                   : from_utf8(c.text)}));
+      return true;
     case Op::Resize:
       if (auto* resizable = dynamic_cast<ResizableWindow*>(&m_game.window()))
         resizable->resize_screen(c.a, c.b);

@@ -8,7 +8,8 @@
 //   down X Y | move X Y | up X Y
 //   key NAME           key down then up; NAME from the key-name table
 //   keydown NAME | keyup NAME
-//   type TEXT          the characters of TEXT, one char message each
+//   type TEXT          the characters of TEXT, one char message each (into
+//                      the text field while one shows, like typed ones)
 //   cmdline TEXT       TEXT arrives as the command line of a later start
 //   resize W H         the screen changes size
 //   answer TEXT        the next file dialog returns TEXT (empty: cancelled)
@@ -23,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/window_message.h"
 
 namespace teldora {
 
@@ -71,8 +74,7 @@ class ScriptDriver {
  private:
   bool run(const Command& c);  // false: wait before the next command
   void finish(int exit_code);
-  void post_pen(uint32_t id, int x, int y);
-  void post_key(uint32_t id, uint32_t vk);
+  void post(Message message);
 
   MainWindow& m_game;
   std::vector<Command> m_commands;

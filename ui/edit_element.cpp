@@ -1,6 +1,5 @@
 #include "ui/edit_element.h"
 
-#include "gfx/pixel.h"
 #include "gfx/loaded_skin.h"
 #include "ui/app_services.h"
 #include "ui/text_listener.h"
@@ -60,20 +59,5 @@ void EditElement::set_own_text(const std::u16string& text) {
 }
 
 EditPlace EditElement::edit_place() const { return EditPlace{x(), y(), w(), h()}; }
-
-uint16_t EditElement::edit_text_color() const { return rgb565(color()); }
-
-uint16_t EditElement::edit_background() const { return rgb565(m_background_color); }
-
-FaceRequest EditElement::edit_font() const {
-  FaceRequest face;
-  if (!font()) return face;
-  const FontSpec& font_spec = font()->font_spec();
-  face.family = font_spec.face;
-  face.pixel_height = FontRep::pixel_size(font_spec.size * font_spec.scale);
-  face.bold = font_spec.bold;
-  face.italic = font_spec.italic;
-  return face;
-}
 
 }  // namespace teldora

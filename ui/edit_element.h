@@ -51,9 +51,9 @@ class EditElement : public TextElement, public NativeEditClient {
   EditPlace edit_place() const override;
   std::u16string edit_text() const override { return text(); }
   bool edit_multiline() const override { return wrap(); }
-  uint16_t edit_text_color() const override;
-  uint16_t edit_background() const override;
-  FaceRequest edit_font() const override;
+  Rgba edit_text_color() const override { return color(); }
+  Rgba edit_background() const override { return m_background_color; }
+  FontRef edit_font() const override { return font(); }
 
  private:
   TextListener* m_listener = nullptr;

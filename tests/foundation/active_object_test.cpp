@@ -64,8 +64,8 @@ class ActiveObjectTest : public ::testing::Test, public TimerListener {
       if (waited >= ms) return;
       Message m;
       if (!m_window->wait_for(m, ms - waited)) return;
-      if (m.id == msg::ActiveObjects) ++wake_ups;
-      if (!m_scheduler->handle_message(m)) other.push_back(m.id);
+      if (m.is(MessageKind::SchedulerWake)) ++wake_ups;
+      if (!m_scheduler->handle_message(m)) other.push_back(m.kind());
     }
   }
   // Pumps until n timers have fired or limit_ms passed.
@@ -77,7 +77,7 @@ class ActiveObjectTest : public ::testing::Test, public TimerListener {
   std::unique_ptr<Window> m_window;
   std::unique_ptr<ActiveScheduler> m_scheduler;
   std::vector<Fired> fired;
-  std::vector<uint32_t> other;
+  std::vector<MessageKind> other;
   int wake_ups = 0;
 };
 
@@ -169,10 +169,11 @@ TEST_F(ActiveObjectTest, TimersDueTogetherRunInStartOrderFromOneWakeUp) {
 }
 
 TEST_F(ActiveObjectTest, OtherMessagesAreNotTheSchedulers) {
-  m_window->post(Message(msg::Timer, 1));
-  m_window->post(Message(msg::KeyDown, 13));
+  // A window timer that is not the scheduler's goes on to the window.
+  m_window->post(Message(msg::Timer{1}));
+  m_window->post(Message(msg::KeyDown{13}));
   pump(50);
-  EXPECT_EQ(other, (std::vector<uint32_t>{msg::Timer, msg::KeyDown}));
+  EXPECT_EQ(other, (std::vector<MessageKind>{MessageKind::Timer, MessageKind::KeyDown}));
 }
 
 TEST_F(ActiveObjectTest, CompletionsFromAnotherThreadRunOnTheUiThreadInOrder) {

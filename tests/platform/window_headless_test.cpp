@@ -8,6 +8,7 @@
 #include "platform/instance.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
+#include "platform/window_common.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -16,19 +17,19 @@ namespace {
 TEST(MessageQueue, KeepsOrderAcrossThreads) {
   MessageQueue q;
   std::thread a([&] {
-    for (int i = 0; i < 1000; ++i) q.post(Message(msg::User, uint64_t(i)));
+    for (uint32_t i = 0; i < 1000; ++i) q.post(Message(msg::KeyDown{i}));
   });
   std::thread b([&] {
-    for (int i = 0; i < 1000; ++i) q.post(Message(msg::User + 1, uint64_t(i)));
+    for (uint32_t i = 0; i < 1000; ++i) q.post(Message(msg::KeyUp{i}));
   });
   a.join();
   b.join();
-  uint64_t next[2] = {0, 0};
+  uint32_t next_down = 0, next_up = 0;
   Message m;
   int count = 0;
   while (q.take(m)) {
-    const int which = int(m.id - msg::User);
-    EXPECT_EQ(m.wparam, next[which]++);
+    if (const msg::KeyDown* k = m.as<msg::KeyDown>()) EXPECT_EQ(k->key, next_down++);
+    else EXPECT_EQ(m.get<msg::KeyUp>().key, next_up++);
     ++count;
   }
   EXPECT_EQ(count, 2000);
@@ -39,13 +40,13 @@ TEST(MessageQueue, TimerComesOnlyWhenQueueIsEmptyAndDue) {
   q.set_timer(7, 30);
   Message m;
   EXPECT_FALSE(q.take(m));
-  q.post(Message(msg::User));
+  q.post(Message(msg::Help{}));
   const uint32_t start = tick_count();
   ASSERT_TRUE(q.wait_for(m, 1000));
-  EXPECT_EQ(m.id, msg::User);
+  EXPECT_EQ(m.kind(), MessageKind::Help);
   ASSERT_TRUE(q.wait_for(m, 1000));
-  EXPECT_EQ(m.id, msg::Timer);
-  EXPECT_EQ(m.wparam, 7u);
+  ASSERT_EQ(m.kind(), MessageKind::Timer);
+  EXPECT_EQ(m.get<msg::Timer>().id, 7u);
   EXPECT_GE(tick_count() - start, 25u);
   q.kill_timer(7);
   EXPECT_FALSE(q.wait_for(m, 60));
@@ -55,30 +56,30 @@ TEST(MessageQueue, WaitWakesForAPostFromAnotherThread) {
   MessageQueue q;
   std::thread t([&] {
     sleep_ms(20);
-    q.post(Message(msg::ActiveObjects));
+    q.post(Message(msg::SchedulerWake{}));
   });
   Message m;
   EXPECT_TRUE(q.wait_for(m, 5000));
-  EXPECT_EQ(m.id, msg::ActiveObjects);
+  EXPECT_EQ(m.kind(), MessageKind::SchedulerWake);
   t.join();
 }
 
-TEST(MessageQueue, WaitForOneIdLeavesTheOthersInOrder) {
+TEST(MessageQueue, WaitForOneKindLeavesTheOthersInOrder) {
   MessageQueue q;
-  q.post(Message(msg::User, 1));
-  q.post(Message(msg::User, 2));
+  q.post(Message(msg::KeyDown{1}));
+  q.post(Message(msg::KeyDown{2}));
   std::thread t([&] {
     sleep_ms(20);
-    q.post(Message(msg::ActiveObjects));
+    q.post(Message(msg::SchedulerWake{}));
   });
   Message m;
-  ASSERT_TRUE(q.wait_for_id(msg::ActiveObjects, m, 5000));
+  ASSERT_TRUE(q.wait_for_kind(MessageKind::SchedulerWake, m, 5000));
   t.join();
-  EXPECT_FALSE(q.wait_for_id(msg::ActiveObjects, m, 20));
+  EXPECT_FALSE(q.wait_for_kind(MessageKind::SchedulerWake, m, 20));
   ASSERT_TRUE(q.take(m));
-  EXPECT_EQ(m.wparam, 1u);
+  EXPECT_EQ(m.get<msg::KeyDown>().key, 1u);
   ASSERT_TRUE(q.take(m));
-  EXPECT_EQ(m.wparam, 2u);
+  EXPECT_EQ(m.get<msg::KeyDown>().key, 2u);
   EXPECT_FALSE(q.take(m));
 }
 
@@ -89,7 +90,7 @@ TEST(HeadlessWindow, PenReleaseReportsLossOfCaptureOnce) {
   w->release_pen();
   Message m;
   ASSERT_TRUE(w->peek(m));
-  EXPECT_EQ(m.id, msg::CaptureChanged);
+  EXPECT_EQ(m.kind(), MessageKind::CaptureLost);
   EXPECT_FALSE(w->peek(m));
 }
 
@@ -113,36 +114,60 @@ TEST(HeadlessWindow, DisplayShowsFramesOfTheScreenSize) {
   dynamic_cast<ResizableWindow&>(*w).resize_screen(4, 5);
   Message m;
   ASSERT_TRUE(w->peek(m));
-  EXPECT_EQ(m.id, msg::SettingChange);
-  EXPECT_EQ(m.wparam, msg::SettingWorkArea);
+  ASSERT_EQ(m.kind(), MessageKind::SettingChange);
+  EXPECT_EQ(m.get<msg::SettingChange>().reason, msg::SettingReason::WorkArea);
   ASSERT_TRUE(display->begin_scene(fb));
   EXPECT_EQ(fb.width * fb.height, 20);
 }
 
-TEST(HeadlessWindow, LaterStartsArriveAsCopyData) {
+TEST(HeadlessWindow, LaterStartsArriveAsCommandLines) {
   testing::TempEnv env;
   auto w = make_headless_window(ScreenMetrics{});
   ASSERT_TRUE(w->create(u"VeneerClass_Test", u"Test"));
+  // Only tag 0 is a command line; other hand-overs are dropped.
+  ASSERT_EQ(send_to_running_instance(u"VeneerClass_Test", 1, u"other tag").status,
+            HandOverStatus::Delivered);
   ASSERT_EQ(send_to_running_instance(u"VeneerClass_Test", 0, u"recents").status,
             HandOverStatus::Delivered);
   Message m;
   ASSERT_TRUE(w->wait_for(m, 1000));
-  EXPECT_EQ(m.id, msg::CopyData);
-  EXPECT_EQ(m.wparam, 0u);
-  EXPECT_EQ(m.text, u"recents");
+  ASSERT_EQ(m.kind(), MessageKind::CommandLine);
+  EXPECT_EQ(m.get<msg::CommandLine>().text, u"recents");
+  EXPECT_FALSE(w->wait_for(m, 50));
   w->destroy();
   EXPECT_EQ(send_to_running_instance(u"VeneerClass_Test", 0, u"gone").status,
             HandOverStatus::NotRunning);
 }
 
-TEST(Points, PackAsSigned16BitHalves) {
-  const std::pair<int, int> cases[] = {{0, 0}, {239, 319}, {-5, 7}, {32767, -32768}};
-  for (auto [x, y] : cases) {
-    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-    const int64_t l = pack_point(x, y);
-    EXPECT_EQ(point_x(l), x);
-    EXPECT_EQ(point_y(l), y);
+// The input method's text and cursor come from the host in UTF-8 and code
+// points; a character outside the basic plane is two UTF-16 units.
+TEST(HostText, CompositionCursorCountsCodePoints) {
+  const struct {
+    const char* utf8;
+    int cursor;
+    std::u16string text;
+    size_t want;
+  } cases[] = {
+      {"", 0, u"", 0},
+      {"abc", 2, u"abc", 2},
+      {"\xF0\x9F\x98\x80x", 1, u"\U0001F600x", 2},  // past the emoji's pair
+      {"\xF0\xA0\x80\x80\xE4\xB8\x80", 2, u"\U00020000\u4E00", 3},  // CJK extension B
+      {"ab", 9, u"ab", 2},  // clamped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const msg::Composition got = composition_from_host(c.utf8, c.cursor);
+    EXPECT_EQ(got.text, c.text);
+    EXPECT_EQ(got.cursor, c.want);
   }
+}
+
+TEST(HostText, TypedTextIsOneMessagePerCharacter) {
+  const std::vector<msg::Char> got = chars_from_host("a\xF0\x9F\x98\x80\xD0\x96");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].text, u"a");
+  EXPECT_EQ(got[1].text, u"\U0001F600");
+  EXPECT_EQ(got[2].text, u"\u0416");
 }
 
 TEST(Screen, FromEnvironment) {

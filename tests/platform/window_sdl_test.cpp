@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_field.h"
 #include "platform/window.h"
 
 namespace teldora {
@@ -30,10 +29,10 @@ class SdlWindowTest : public ::testing::Test {
     ASSERT_TRUE(m_window->create(u"VeneerClass_SdlTest", u"TeldoraSdlTest"));
   }
 
-  // Runs the queue until a message with the id arrives (or 5 s pass).
-  bool wait_for_id(uint32_t id, Message& out) {
+  // Runs the queue until a message of the kind arrives (or 5 s pass).
+  bool wait_for_kind(MessageKind kind, Message& out) {
     for (int i = 0; i < 500; ++i) {
-      if (m_window->wait_for(out, 10) && out.id == id) return true;
+      if (m_window->wait_for(out, 10) && out.kind() == kind) return true;
     }
     return false;
   }
@@ -77,7 +76,7 @@ TEST_F(SdlWindowTest, InjectedClickAndKeysArrive) {
   FrameBuffer fb;
   ASSERT_TRUE(display->begin_scene(fb));
   display->swap();
-  m_window->create_text_field(false).set_rect(FieldRect{150, 150, 80, 20});
+  m_window->start_text_input();
   Message m;
   m_window->wait_for(m, 200);  // let the window map
   const std::string find = "xdotool search --sync --name '^TeldoraSdlTest$' | head -n 1";
@@ -88,20 +87,18 @@ TEST_F(SdlWindowTest, InjectedClickAndKeysArrive) {
   // xdotool runs beside the event loop, which must keep pumping meanwhile.
   std::string command = "(" + script + ") >/dev/null 2>&1 &";
   ASSERT_EQ(system(command.c_str()), 0);
-  ASSERT_TRUE(wait_for_id(msg::PenDown, m));
-  EXPECT_EQ(point_x(m.lparam), 50);
-  EXPECT_EQ(point_y(m.lparam), 60);
-  ASSERT_TRUE(wait_for_id(msg::PenUp, m));
-  EXPECT_EQ(point_x(m.lparam), 50);
-  ASSERT_TRUE(wait_for_id(msg::KeyDown, m));
-  EXPECT_EQ(m.wparam, 13u);
-  ASSERT_TRUE(wait_for_id(msg::KeyUp, m));
-  EXPECT_EQ(m.wparam, 13u);
-  // Typed text goes into the text field while one shows, and its change
-  // is reported.
-  ASSERT_TRUE(wait_for_id(msg::Command, m));
-  EXPECT_EQ(m.wparam >> 16, TextField::kTextChanged);
-  EXPECT_EQ(m_window->text_field()->text(), u"a");
+  ASSERT_TRUE(wait_for_kind(MessageKind::PenDown, m));
+  EXPECT_EQ(m.get<msg::PenDown>().x, 50);
+  EXPECT_EQ(m.get<msg::PenDown>().y, 60);
+  ASSERT_TRUE(wait_for_kind(MessageKind::PenUp, m));
+  EXPECT_EQ(m.get<msg::PenUp>().x, 50);
+  ASSERT_TRUE(wait_for_kind(MessageKind::KeyDown, m));
+  EXPECT_EQ(m.get<msg::KeyDown>().key, 13u);
+  ASSERT_TRUE(wait_for_kind(MessageKind::KeyUp, m));
+  EXPECT_EQ(m.get<msg::KeyUp>().key, 13u);
+  // With text input on, typing arrives as characters too.
+  ASSERT_TRUE(wait_for_kind(MessageKind::Char, m));
+  EXPECT_EQ(m.get<msg::Char>().text, u"a");
 }
 
 TEST_F(SdlWindowTest, ClosingTheWindowAsksToClose) {
@@ -114,7 +111,7 @@ TEST_F(SdlWindowTest, ClosingTheWindowAsksToClose) {
   ASSERT_EQ(fscanf(p, "%lu", &id), 1);
   pclose(p);
   ASSERT_TRUE(send_delete_window(id));
-  ASSERT_TRUE(wait_for_id(msg::Close, m));
+  ASSERT_TRUE(wait_for_kind(MessageKind::Close, m));
   // Closing is the program's choice: the window is still there.
   EXPECT_TRUE(m_window->exists());
 }

@@ -12,12 +12,14 @@
 
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "foundation/keys.h"
 #include "foundation/timer.h"
 #include "gfx/fill_op.h"
+#include "gfx/font_rep.h"
 #include "gfx/rect_ops.h"
 #include "foundation/timer_listener.h"
 #include "platform/settings_store.h"
-#include "platform/text_field.h"
+#include "ui/text_field.h"
 #include "shell/single_instance.h"
 #include "foundation/registry.h"
 #include <thread>
@@ -70,9 +72,9 @@ class TestEdit : public NativeEditClient {
   EditPlace edit_place() const override { return place; }
   std::u16string edit_text() const override { return text; }
   bool edit_multiline() const override { return multiline; }
-  uint16_t edit_text_color() const override { return 0x0000; }
-  uint16_t edit_background() const override { return 0xFFFF; }
-  FaceRequest edit_font() const override { return FaceRequest{u"DejaVu Sans", 12, false, false}; }
+  Rgba edit_text_color() const override { return Rgba{0, 0, 0, 255}; }
+  Rgba edit_background() const override { return Rgba{255, 255, 255, 255}; }
+  FontRef edit_font() const override { return font; }
   void set_own_text(const std::u16string& t) override {
     text = t;
     ++changes;
@@ -81,6 +83,7 @@ class TestEdit : public NativeEditClient {
   std::u16string text = u"Anna";
   bool multiline = false;
   int changes = 0;
+  FontRef font = make_font(FontSpec{9, 1, false, false, false, u"DejaVu Sans"});
 };
 
 class GameBaseTest : public ::testing::Test {
@@ -95,10 +98,13 @@ class GameBaseTest : public ::testing::Test {
   void pump() {
     Message m;
     while (m_game->window().peek(m)) {
-      if (m.id != msg::Timer) m_game->handle(m);
+      if (!m.is(MessageKind::Timer)) m_game->handle(m);
     }
   }
-  void post(uint32_t id, uint64_t w = 0, int64_t l = 0) { m_game->window().post(Message(id, w, l)); }
+  void post(Message m) { m_game->window().post(std::move(m)); }
+  void type(std::u16string_view text) {
+    for (char16_t c : text) post(msg::Char{std::u16string(1, c)});
+  }
 
   testing::TempEnv env;
   RecordingHost host;
@@ -111,7 +117,7 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
     int code;
   } cases[] = {{27, 11}, {8, 11}, {13, 9}, {0x70, 61}, {0x72, 58}, {'5', 51}, {0x77, 56},
                {0x74, 0}, {0x5B, 0}};
-  for (const auto& c : cases) post(msg::KeyDown, c.vk, 1);
+  for (const auto& c : cases) post(msg::KeyDown{c.vk});
   pump();
   ASSERT_EQ(host.keys.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -121,8 +127,8 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
     EXPECT_TRUE(host.keys[i].first);
   }
   // An auto-repeat is not a first press; a release always is.
-  post(msg::KeyDown, 40, 1 | msg::KeyRepeatBit);
-  post(msg::KeyUp, 40, 1 | msg::KeyRepeatBit);
+  post(msg::KeyDown{40, true});
+  post(msg::KeyUp{40});
   pump();
   EXPECT_FALSE(host.keys.back().down);
   EXPECT_TRUE(host.keys.back().first);
@@ -130,15 +136,14 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
   // A key the listener takes never reaches the screens.
   host.consume_keys = true;
   const size_t before = host.keys.size();
-  post(msg::KeyDown, 38, 1);
+  post(msg::KeyDown{38});
   pump();
   EXPECT_EQ(host.keys.size(), before);
   EXPECT_EQ(host.app_keys.back().code, 6);
-  // Hot keys always reach the screens: the listener is not asked. The
-  // virtual key is in the upper half of the key data; 0x1000 marks a release.
+  // Hot keys always reach the screens: the listener is not asked.
   const size_t asked = host.app_keys.size();
-  post(msg::HotKey, 5, int64_t(0x72) << 16);
-  post(msg::HotKey, 5, (int64_t(0x72) << 16) | 0x1000);
+  post(msg::HotKey{5, 0x72, false});
+  post(msg::HotKey{5, 0x72, true});
   pump();
   EXPECT_EQ(host.app_keys.size(), asked);
   ASSERT_EQ(host.keys.size(), before + 2);
@@ -148,15 +153,15 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
 }
 
 TEST_F(GameBaseTest, CharactersBelowBlankAreDropped) {
-  for (char16_t c : std::u16string(u"a\rb\x1b Ж")) post(msg::Char, c);
+  type(u"a\rb\x1b Ж");
   pump();
   EXPECT_EQ(host.chars, u"ab Ж");
 }
 
 TEST_F(GameBaseTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
-  post(msg::PenDown, 0, pack_point(10, 20));
-  post(msg::PenMove, 0, pack_point(12, 25));
-  post(msg::PenUp, 0, pack_point(14, 30));
+  post(msg::PenDown{10, 20});
+  post(msg::PenMove{12, 25});
+  post(msg::PenUp{14, 30});
   pump();
   ASSERT_EQ(host.pens.size(), 2u);
   EXPECT_TRUE(host.pens[0].down);
@@ -171,7 +176,7 @@ TEST_F(GameBaseTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
 }
 
 TEST_F(GameBaseTest, CaptureTakenAwayGivesACancelledRelease) {
-  post(msg::PenDown, 0, pack_point(10, 20));
+  post(msg::PenDown{10, 20});
   pump();
   m_game->window().release_pen();  // the system takes the capture
   pump();
@@ -182,15 +187,8 @@ TEST_F(GameBaseTest, CaptureTakenAwayGivesACancelledRelease) {
 }
 
 TEST_F(GameBaseTest, CommandLinesAreDeliveredNewestFirst) {
-  Message a(msg::CopyData, 0);
-  a.text = u"contacts";
-  Message b(msg::CopyData, 0);
-  b.text = u"%CommandLineEmpty%";
-  Message ignored(msg::CopyData, 1);
-  ignored.text = u"other tag";
-  m_game->window().post(a);
-  m_game->window().post(b);
-  m_game->window().post(ignored);
+  post(msg::CommandLine{u"contacts"});
+  post(msg::CommandLine{u"%CommandLineEmpty%"});
   pump();
   ASSERT_EQ(host.command_lines.size(), 2u);
   EXPECT_EQ(host.command_lines[0], u"");
@@ -199,7 +197,7 @@ TEST_F(GameBaseTest, CommandLinesAreDeliveredNewestFirst) {
 
 TEST_F(GameBaseTest, OnlyScreenSettingChangesRelayout) {
   auto& resizable = dynamic_cast<ResizableWindow&>(m_game->window());
-  post(msg::SettingChange, 12345);
+  post(msg::SettingChange{msg::SettingReason::Other});
   pump();
   EXPECT_EQ(host.resolution_changes, 0);
   resizable.resize_screen(320, 240);
@@ -207,18 +205,18 @@ TEST_F(GameBaseTest, OnlyScreenSettingChangesRelayout) {
   EXPECT_EQ(host.resolution_changes, 1);
   EXPECT_EQ(m_game->screen().width, 320);
   // The same size again is no change.
-  post(msg::SettingChange, msg::SettingWorkArea);
+  post(msg::SettingChange{msg::SettingReason::WorkArea});
   pump();
   EXPECT_EQ(host.resolution_changes, 1);
 }
 
 TEST_F(GameBaseTest, CloseAsksTheListenerAndDestroyQuits) {
   host.allow_close = false;
-  post(msg::Close);
+  post(msg::Close{});
   pump();
   EXPECT_TRUE(m_game->window().exists());
   host.allow_close = true;
-  m_game->window().post(Message(msg::Close));
+  post(msg::Close{});
   m_game->set_fullscreen(0);
   EXPECT_EQ(m_game->message_loop(), 0);
   EXPECT_FALSE(m_game->window().exists());
@@ -249,13 +247,14 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   TestEdit edit;
   m_game->set_native_edit(&edit, true);
   EXPECT_FALSE(m_game->has_display());
-  TextField* field = m_game->window().text_field();
+  TextField* field = m_game->text_field();
   ASSERT_NE(field, nullptr);
-  EXPECT_EQ(field->rect(), (FieldRect{20, 40, 120, 24}));
+  EXPECT_TRUE(m_game->window().text_input_on());
+  EXPECT_EQ(field->place(), (EditPlace{20, 40, 120, 24}));
   EXPECT_EQ(field->text(), u"Anna");
   EXPECT_EQ(field->caret(), 4u);
   // Typing goes into the field and comes back to the box.
-  post(msg::Char, u'!', 1);
+  type(u"!");
   pump();
   EXPECT_EQ(edit.text, u"Anna!");
   EXPECT_EQ(edit.changes, 1);
@@ -264,11 +263,11 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   edit.place = EditPlace{20, 80, 120, 24};
   edit.text = u"Bea";
   m_game->set_native_edit(&edit, true);
-  EXPECT_EQ(field->rect(), (FieldRect{20, 80, 120, 24}));
+  EXPECT_EQ(field->place(), (EditPlace{20, 80, 120, 24}));
   EXPECT_EQ(field->text(), u"Bea");
   // Frames now come from the window timer, drawn through the window with
   // the field over the picture.
-  m_game->handle(Message(msg::Timer, MainWindow::kFrameTimer));
+  m_game->handle(Message(msg::Timer{MainWindow::kFrameTimer}));
   pump();
   int w = 0, h = 0;
   const auto frame = m_game->window().last_frame(w, h);
@@ -278,14 +277,78 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   // Text entry ends: the field goes, the display comes back, and the input
   // panel's state is remembered.
   m_game->set_native_edit(nullptr, true);
-  EXPECT_EQ(m_game->window().text_field(), nullptr);
+  EXPECT_EQ(m_game->text_field(), nullptr);
+  EXPECT_FALSE(m_game->window().text_input_on());
   EXPECT_TRUE(m_game->has_display());
   uint32_t sip = 7;
   EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Quarn", u"SIPPreference", sip));
   EXPECT_EQ(sip, 0u);
-  post(msg::Char, u'x', 1);
+  type(u"x");
   pump();
   EXPECT_EQ(host.chars, u"x");
+}
+
+TEST_F(GameBaseTest, TheFieldTakesTypingEditingKeysCompositionAndPressesInside) {
+  TestEdit edit;
+  edit.text = u"";
+  m_game->set_native_edit(&edit, true);
+  TextField* field = m_game->text_field();
+  ASSERT_NE(field, nullptr);
+  type(u"hi");
+  post(msg::KeyDown{8});         // back space: the field's
+  post(msg::KeyDown{112});       // a soft key: the screens'
+  post(msg::KeyDown{27});        // Escape: the screens' Backspace, no editing key
+  post(msg::Composition{u"\u3042", 1});
+  post(msg::PenDown{25, 45});    // inside
+  post(msg::PenUp{25, 45});
+  post(msg::PenDown{200, 200});  // outside
+  pump();
+  EXPECT_EQ(field->text(), u"h");
+  EXPECT_EQ(field->composition(), u"\u3042");
+  EXPECT_EQ(edit.text, u"h");
+  ASSERT_EQ(host.keys.size(), 2u);
+  EXPECT_EQ(host.keys[0].code, KeySoftLeft);
+  EXPECT_EQ(host.keys[1].code, KeyBackspace);
+  EXPECT_TRUE(host.chars.empty());
+  ASSERT_EQ(host.pens.size(), 1u);
+  EXPECT_EQ(host.pens[0].x, 200);
+  // Shift held with the arrows selects.
+  post(msg::KeyDown{35});  // End: the press put the caret before the "h"
+  post(msg::KeyDown{16});
+  post(msg::KeyDown{37});
+  post(msg::KeyUp{16});
+  pump();
+  EXPECT_EQ(field->selection_start(), 0u);
+  EXPECT_EQ(field->selection_end(), 1u);
+  // The clipboard is the window's.
+  post(msg::KeyDown{17});
+  post(msg::KeyDown{'C'});
+  post(msg::KeyUp{17});
+  pump();
+  EXPECT_EQ(m_game->window().clipboard_text(), u"h");
+}
+
+TEST_F(GameBaseTest, FocusMovingBetweenOneLineAndWrappingBoxesChangesTheFieldsMode) {
+  TestEdit single, wrapping;
+  wrapping.multiline = true;
+  wrapping.place = EditPlace{20, 80, 120, 48};
+  wrapping.text = u"two\nlines";
+  const struct {
+    TestEdit* edit;
+    TextField::LineMode mode;
+  } steps[] = {{&single, TextField::LineMode::Single},
+               {&wrapping, TextField::LineMode::Wrapping},
+               {&single, TextField::LineMode::Single}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(int(&step - steps));
+    m_game->set_native_edit(step.edit, true);
+    TextField* field = m_game->text_field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->line_mode(), step.mode);
+    EXPECT_EQ(field->text(), step.edit->text);
+    EXPECT_EQ(field->place(), step.edit->place);
+    EXPECT_TRUE(m_game->window().text_input_on());
+  }
 }
 
 TEST_F(GameBaseTest, WhilePausedNoFrameIsDrawnUntilAKey) {
@@ -294,7 +357,7 @@ TEST_F(GameBaseTest, WhilePausedNoFrameIsDrawnUntilAKey) {
   m_game->pause();
   std::thread input([this] {
     sleep_ms(150);
-    m_game->window().post(Message(msg::KeyDown, 40, 1));
+    m_game->window().post(Message(msg::KeyDown{40}));
     sleep_ms(150);
     m_game->quit(0);
   });

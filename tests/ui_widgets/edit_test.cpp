@@ -52,12 +52,13 @@ TEST_F(EditTest, TapGivesTheFieldAndASecondTapMovesIt) {
   EXPECT_EQ(services.edit_calls[0].place, (EditPlace{0, 0, 240, 20}));
   EXPECT_FALSE(services.edit_calls[0].multiline);
   EXPECT_EQ(one->edit_text(), u"first");
-  EXPECT_EQ(one->edit_text_color(), 0xFFFF);
-  EXPECT_EQ(one->edit_background(), rgb565(0, 0, 255));
-  const FaceRequest face = one->edit_font();
-  EXPECT_EQ(face.family, u"DejaVu Sans");
-  EXPECT_EQ(face.pixel_height, FontRep::pixel_size(10));
-  EXPECT_TRUE(face.bold);
+  EXPECT_EQ(rgb565(one->edit_text_color()), 0xFFFF);
+  EXPECT_EQ(rgb565(one->edit_background()), rgb565(0, 0, 255));
+  const FontRef font = one->edit_font();
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->font_spec().face, u"DejaVu Sans");
+  EXPECT_EQ(font->font_spec().size * font->font_spec().scale, 10);
+  EXPECT_TRUE(font->font_spec().bold);
   tap(10, 10);  // already focused: nothing new
   EXPECT_EQ(services.edit_calls.size(), 1u);
 
