@@ -43,8 +43,12 @@ class MemoryCallLog : public CallLogSource {
 };
 
 // Writes a new database in GNOME Calls' schema holding the entries (any
-// order), replacing the file. For demo profiles and tests. False on failure.
+// order), marked as made for a demo. For demo profiles and tests. False on
+// failure, and when anything already stands at the path: it never replaces
+// a file.
 bool write_calls_database(const std::u16string& database_path, const std::vector<CallLogEntry>& entries);
+// Whether the file is a database that write_calls_database made.
+bool is_demo_calls_database(const std::u16string& database_path);
 
 // The local time of a UTC time, with the time-zone rules in force at that
 // instant (so a summer call keeps its summer hour when shown in winter).

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/fs.h"
@@ -98,15 +99,20 @@ std::string iso8601(int64_t filetime) {
 
 bool write_calls_database(const std::u16string& database_path, const std::vector<CallLogEntry>& entries) {
   const std::string host = fs::resolve(database_path);
-  std::remove(host.c_str());
+  // Never over an existing file: it may be somebody's real call history.
+  struct stat info;
+  if (lstat(host.c_str(), &info) == 0 || errno != ENOENT) return false;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return false;
   }
   bool ok = sqlite3_exec(db,
                          "CREATE TABLE 'calls' ('id' INTEGER PRIMARY KEY AUTOINCREMENT, 'target' TEXT, "
                          "'inbound' INTEGER, 'start' BLOB, 'answered' BLOB, 'end' BLOB, 'protocol' TEXT);"
+                         "CREATE TABLE 'teldora_demo' ('made_by' TEXT);"
+                         "INSERT INTO teldora_demo VALUES ('teldora-demo-data');"
                          "BEGIN;",
                          nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* insert = nullptr;
@@ -135,6 +141,25 @@ bool write_calls_database(const std::u16string& database_path, const std::vector
   ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
+}
+
+bool is_demo_calls_database(const std::u16string& database_path) {
+  const std::string host = fs::resolve(database_path);
+  struct stat info;
+  if (lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  sqlite3* db = nullptr;
+  bool demo = false;
+  if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT made_by FROM teldora_demo", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW) {
+      const unsigned char* made_by = sqlite3_column_text(query, 0);
+      demo = made_by != nullptr && std::string(reinterpret_cast<const char*>(made_by)) == "teldora-demo-data";
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return demo;
 }
 
 std::unique_ptr<CallLogSource> make_sqlite_call_log(const std::u16string& database_path) {

@@ -1,12 +1,17 @@
-// teldora-demo-data FOLDER [--contacts N] [--calls M] [--database FILE] [--seed S]
+// teldora-demo-data FOLDER [--contacts N] [--database FILE [--calls M]]
+//                   [--seed S] [--replace]
 //
-// Writes N made-up contacts as vCard files into FOLDER (a vdir) and M calls
-// into a database in GNOME Calls' schema (by default FOLDER/../../calls/
-// records.db, which is where Teldora looks when FOLDER is
-// $XDG_DATA_HOME/teldora/contacts). The names are international (accents,
-// Cyrillic, Greek, some CJK), numbers come in several formats, and the cards
-// carry properties Teldora does not show (ADR, BDAY, NOTE, X- properties).
-// The calls use the contacts' numbers written differently, as a phone would.
+// Writes N made-up contacts as vCard files into FOLDER (a vdir) and, only
+// when --database names a file, M calls into a new database in GNOME Calls'
+// schema. The names are international (accents, Cyrillic, Greek, some CJK),
+// numbers come in several formats, and the cards carry properties Teldora
+// does not show (ADR, BDAY, NOTE, X- properties). The calls use the
+// contacts' numbers written differently, as a phone would.
+//
+// A demo never mixes into real data: FOLDER must hold no cards and the
+// database must not exist. --replace renews a demo this program made
+// itself (every card carries X-TELDORA-DEMO, the database a marker table);
+// anything else is refused before a single file is written or removed.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -95,8 +100,28 @@ std::string unmodelled(std::mt19937& rng, int i) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: teldora-demo-data FOLDER [--contacts N] [--calls M] [--database FILE] [--seed S]\n");
+  std::fprintf(stderr,
+               "usage: teldora-demo-data FOLDER [--contacts N] [--database FILE [--calls M]] [--seed S] "
+               "[--replace]\n");
   return 2;
+}
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "teldora-demo-data: %s\n", why.c_str());
+  return 1;
+}
+
+constexpr std::string_view kDemoMark = "X-TELDORA-DEMO:1\r\n";
+
+// The cards in the folder that this program did not write, as far as the
+// first one; empty when every card is a demo card. Unreadable cards count as
+// foreign.
+std::u16string first_foreign_card(ContactFolder& folder, const std::vector<std::u16string>& cards) {
+  for (const std::u16string& name : cards) {
+    std::optional<std::string> bytes = folder.read(name, size_t(64) << 20);
+    if (!bytes || bytes->find(kDemoMark) == std::string::npos) return name;
+  }
+  return {};
 }
 
 int run(int argc, char** argv) {
@@ -105,11 +130,16 @@ int run(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return usage();
   std::string folder = argv[1];
   int contacts = 200;
-  int calls = 60;
+  int calls = -1;
   unsigned seed = 7;
+  bool replace = false;
   std::string database;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--replace") {
+      replace = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     if (a == "--contacts") contacts = std::atoi(argv[++i]);
     else if (a == "--calls") calls = std::atoi(argv[++i]);
@@ -117,17 +147,42 @@ int run(int argc, char** argv) {
     else if (a == "--seed") seed = unsigned(std::atoi(argv[++i]));
     else return usage();
   }
-  if (contacts < 0 || calls < 0) return usage();
+  if (calls >= 0 && database.empty()) return refuse("--calls needs --database FILE: calls are written only where told");
+  if (calls < 0) calls = database.empty() ? 0 : 60;
+  if (contacts < 0) return usage();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (database.empty()) {
-    std::u16string parent = from_utf8(folder);
-    for (int up = 0; up < 2; ++up) {
-      size_t slash = parent.rfind(u'/');
-      parent = slash == std::u16string::npos || slash == 0 ? u"." : parent.substr(0, slash);
-    }
-    database = to_utf8(parent) + "/calls/records.db";
+
+  // Everything is checked before anything is written or removed.
+  const std::u16string db = from_utf8(database);
+  if (!database.empty() && fs::exists(db)) {
+    if (!replace) return refuse(database + " exists; it may be a real call history (--replace renews only a demo)");
+    if (!is_demo_calls_database(db)) return refuse(database + " is not a demo database; it is left alone");
+  }
+  if (fs::exists(from_utf8(folder)) && !fs::is_folder(from_utf8(folder))) {
+    return refuse(folder + " is not a folder");
   }
   std::unique_ptr<ContactFolder> vdir = make_posix_contact_folder(from_utf8(folder), {});  // writes cards only: no book
+  const std::vector<std::u16string> existing = vdir->list();
+  if (!existing.empty()) {
+    if (!replace) {
+      return refuse(folder + " holds " + std::to_string(existing.size()) +
+                    " cards; a demo is written only into an empty folder (--replace renews only a demo)");
+    }
+    const std::u16string foreign = first_foreign_card(*vdir, existing);
+    if (!foreign.empty()) {
+      return refuse(folder + "/" + to_utf8(foreign) + " is not a demo card; the folder is left alone");
+    }
+  }
+  // Old demo cards are deleted outright: the desktop's trash is for what
+  // a person deleted.
+  for (const std::u16string& name : existing) {
+    if (!fs::remove_file(from_utf8(folder) + u"/" + name, fs::LetterCase::Exact)) {
+      return refuse("cannot remove the old demo card " + to_utf8(name));
+    }
+  }
+  if (!database.empty() && fs::exists(db) && !fs::remove_file(db)) {
+    return refuse("cannot remove the old demo database " + database);
+  }
   std::mt19937 rng(seed);
   std::vector<Number> numbers;
   for (int i = 0; i < contacts; ++i) {
@@ -164,7 +219,7 @@ int run(int argc, char** argv) {
     std::snprintf(uid, sizeof uid, "demo-%08x-%04d", unsigned(rng()), i);
     std::string card = new_vcard(c, uid);
     // Properties Teldora does not model, before END:VCARD.
-    card.insert(card.rfind("END:VCARD"), unmodelled(rng, i));
+    card.insert(card.rfind("END:VCARD"), unmodelled(rng, i) + std::string(kDemoMark));
     if (i % 9 == 0) {
       std::string png = avatar_png(rng, folder + "/.demo-avatar.png");
       if (!png.empty()) card = set_vcard_photo(parse_vcard(card), png);
@@ -190,13 +245,13 @@ int run(int argc, char** argv) {
     e.end = e.start + (e.kind == 0 ? 0 : int64_t(rng() % 900) * 10000000LL + int64_t(rng() % 10000000));
     entries.push_back(e);
   }
-  std::u16string db = from_utf8(database);
+  if (database.empty()) {
+    std::printf("%d contacts in %s\n", contacts, folder.c_str());
+    return 0;
+  }
   size_t slash = db.rfind(u'/');
   if (slash != std::u16string::npos && slash > 0) fs::make_folders(db.substr(0, slash), 0700);
-  if (calls > 0 && !write_calls_database(db, entries)) {
-    std::fprintf(stderr, "teldora-demo-data: cannot write %s\n", database.c_str());
-    return 1;
-  }
+  if (!write_calls_database(db, entries)) return refuse("cannot write " + database);
   std::printf("%d contacts in %s, %d calls in %s\n", contacts, folder.c_str(), calls, database.c_str());
   return 0;
 }
