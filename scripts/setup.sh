@@ -10,10 +10,13 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
 shift || true
-build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
-  -DTELDORA_WERROR=ON)
+# GCC is chosen through CC and CXX, which only a first configuration reads:
+# a compiler given with -D to a configured folder makes CMake throw its cache
+# away, the other options with it.
+build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDORA_WERROR=ON)
 if (($# == 0)); then
   set -- "${build_options[@]}"
+  export CC=gcc CXX=g++
 fi
 # ccache, when it is installed, keeps rebuilds after a fresh checkout short.
 if command -v ccache >/dev/null 2>&1; then

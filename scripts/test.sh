@@ -10,8 +10,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the build's jobs and the tests'.
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-"$root/scripts/setup.sh" "$root/build-clang" \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTELDORA_WERROR=ON \
+# The compiler through CC and CXX, as scripts/setup.sh says why.
+CC=clang-14 CXX=clang++-14 "$root/scripts/setup.sh" "$root/build-clang" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDORA_WERROR=ON \
   -DTELDORA_SANITIZE=ON -DTELDORA_FUZZ=ON -DTELDORA_BENCH=ON
 ctest --test-dir "$root/build-clang" --output-on-failure -j "$jobs"
 
