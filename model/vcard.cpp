@@ -160,6 +160,10 @@ bool parse_header(std::string_view s, bool honour_quotes, VCardProperty& p, bool
   return true;
 }
 
+std::string_view line_text(const std::string& text, const Line& line) {
+  return std::string_view(text).substr(line.start, line.content_end - line.start);
+}
+
 bool line_starts_with_blank(const std::string& text, const Line& line) {
   return line.content_end > line.start && (text[line.start] == ' ' || text[line.start] == '\t');
 }
@@ -190,10 +194,13 @@ void read_21_continuations(const std::string& text, const std::vector<Line>& lin
       ++next;
     }
   } else if (iequals(p.param("ENCODING"), "BASE64")) {
-    while (next < lines.size() && lines[next].content_end > lines[next].start &&
-           text.find(':', lines[next].start) >= lines[next].content_end) {
-      p.value.append(trim(std::string_view(text).substr(lines[next].start,
-                                                        lines[next].content_end - lines[next].start)));
+    // A line with a ':' is the next property. Only the line itself is
+    // searched: a search to the text's end would pass over the rest of the
+    // block for every line of it.
+    while (next < lines.size()) {
+      const std::string_view line = line_text(text, lines[next]);
+      if (line.empty() || line.find(':') != std::string_view::npos) break;
+      p.value.append(trim(line));
       ++next;
     }
     if (next < lines.size() && lines[next].content_end == lines[next].start) ++next;
