@@ -97,9 +97,11 @@ std::vector<Line> split_lines(const std::string& text, size_t from) {
   return lines;
 }
 
-// Parses "group.NAME;PARAM=V;BARE:value". False when there is no ':' after
-// a non-empty name.
-bool parse_header(std::string_view s, bool honour_quotes, VCardProperty& p, bool& saw_21_syntax) {
+// Parses "group.NAME;PARAM=V;BARE:" of "group.NAME;PARAM=V;BARE:value";
+// the value starts at value_start. False when there is no ':' after a
+// non-empty name.
+bool parse_header(std::string_view s, bool honour_quotes, VCardProperty& p, size_t& value_start,
+                  bool& saw_21_syntax) {
   size_t i = 0;
   const size_t n = s.size();
   while (i < n && s[i] != ';' && s[i] != ':') ++i;
@@ -149,8 +151,12 @@ bool parse_header(std::string_view s, bool honour_quotes, VCardProperty& p, bool
     }
   }
   if (i >= n || s[i] != ':') return false;
-  p.value = std::string(s.substr(i + 1));
+  value_start = i + 1;
   return true;
+}
+
+std::string_view line_text(const std::string& text, const Line& line) {
+  return std::string_view(text).substr(line.start, line.content_end - line.start);
 }
 
 bool line_starts_with_blank(const std::string& text, const Line& line) {
@@ -160,12 +166,16 @@ bool line_starts_with_blank(const std::string& text, const Line& line) {
 // The logical line that starts at lines[next]: the physical line and the
 // ones folded onto it (they start with a blank or tab). next ends after them.
 std::string unfold(const std::string& text, const std::vector<Line>& lines, size_t& next) {
-  std::string logical = text.substr(lines[next].start, lines[next].content_end - lines[next].start);
-  ++next;
-  while (next < lines.size() && line_starts_with_blank(text, lines[next])) {
-    logical.append(text, lines[next].start + 1, lines[next].content_end - lines[next].start - 1);
-    ++next;
+  // Sized first: a folded photo is megabytes of short lines.
+  size_t size = line_text(text, lines[next]).size();
+  size_t last = next + 1;
+  for (; last < lines.size() && line_starts_with_blank(text, lines[last]); ++last) {
+    size += line_text(text, lines[last]).size() - 1;
   }
+  std::string logical;
+  logical.reserve(size);
+  logical.append(line_text(text, lines[next]));
+  for (++next; next < last; ++next) logical.append(line_text(text, lines[next]).substr(1));
   return logical;
 }
 
@@ -183,10 +193,13 @@ void read_21_continuations(const std::string& text, const std::vector<Line>& lin
       ++next;
     }
   } else if (iequals(p.param("ENCODING"), "BASE64")) {
-    while (next < lines.size() && lines[next].content_end > lines[next].start &&
-           text.find(':', lines[next].start) >= lines[next].content_end) {
-      p.value.append(trim(std::string_view(text).substr(lines[next].start,
-                                                        lines[next].content_end - lines[next].start)));
+    // A line with a ':' is the next property. Only the line itself is
+    // searched: a search to the text's end would pass over the rest of the
+    // block for every line of it.
+    while (next < lines.size()) {
+      const std::string_view line = line_text(text, lines[next]);
+      if (line.empty() || line.find(':') != std::string_view::npos) break;
+      p.value.append(trim(line));
       ++next;
     }
     if (next < lines.size() && lines[next].content_end == lines[next].start) ++next;
@@ -316,9 +329,15 @@ VCardText parse_vcard(std::string_view bytes) {
     VCardProperty p;
     p.begin = lines[k].start;
     size_t j = k;
-    const std::string logical = unfold(text, lines, j);
-    p.valid = parse_header(logical, true, p, saw_21_syntax) ||
-              parse_header(logical, false, p, saw_21_syntax);
+    std::string logical = unfold(text, lines, j);
+    size_t value_start = 0;
+    p.valid = parse_header(logical, true, p, value_start, saw_21_syntax) ||
+              parse_header(logical, false, p, value_start, saw_21_syntax);
+    if (p.valid) {
+      // The value is most of the line: it keeps the line's buffer.
+      logical.erase(0, value_start);
+      p.value = std::move(logical);
+    }
     if (p.valid && depth > 0) read_21_continuations(text, lines, j, p, saw_21_syntax);
     p.end = lines[j - 1].end;
     k = j;

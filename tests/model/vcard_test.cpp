@@ -252,6 +252,68 @@ TEST(VCardRead, PhotoForms) {
       parse_vcard("BEGIN:VCARD\nVERSION:4.0\nPHOTO:https://example.com/a.jpg\nEND:VCARD\n"), bytes));
 }
 
+std::string base64(const std::string& bytes) {
+  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(table[(v >> shift) & 63]);
+  }
+  return out;
+}
+
+// Large values in each of their continued forms: a 2.1 base64 photo whose
+// lines are not indented and end at a blank line (phones write megabytes of
+// it), the same photo folded the 3.0 way, and a 2.1 quoted-printable note of
+// soft line breaks. The value comes out whole, the property's byte range
+// covers its block, and the properties after it are read.
+TEST(VCardRead, LargeContinuedValues) {
+  std::string image(57 * 110000, '\0');  // 57 bytes make a full line of 76: 8 MB of base64
+  for (size_t i = 0; i < image.size(); ++i) image[i] = char((i * 2654435761u) >> 13);
+  image[0] = char(0xFF);
+  image[1] = char(0xD8);
+  const std::string data = base64(image);
+  std::string note_text;
+  std::string note_qp;
+  for (int i = 0; i < 100000; ++i) {
+    note_text += "Caf\xC3\xA9 " + std::to_string(i) + " ";
+    note_qp += "Caf=C3=A9 " + std::to_string(i) + " =\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string block;  // the property's lines
+  };
+  std::vector<Case> cases = {{"2.1 base64", "PHOTO;ENCODING=BASE64;JPEG:\r\n"},
+                             {"3.0 folded", "PHOTO;ENCODING=b;TYPE=JPEG:"},
+                             {"2.1 quoted-printable", "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:" + note_qp + "\r\n"}};
+  for (size_t pos = 0; pos < data.size(); pos += 76) {
+    cases[0].block += data.substr(pos, 76) + "\r\n";
+    cases[1].block += (pos ? " " : "") + data.substr(pos, 76) + "\r\n";
+  }
+  cases[0].block += "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = "BEGIN:VCARD\r\nVERSION:" + std::string(c.name[0] == '3' ? "3.0" : "2.1") +
+                             "\r\nN:Large;Ann\r\n";
+    const VCardText card = parse_vcard(head + c.block + "EMAIL;INTERNET:ann@example.com\r\nEND:VCARD\r\n");
+    ASSERT_EQ(card.properties.size(), 4u);
+    const VCardProperty& big = card.properties[2];
+    EXPECT_TRUE(big.valid);
+    EXPECT_EQ(big.begin, head.size());
+    EXPECT_EQ(big.end, head.size() + c.block.size());
+    EXPECT_EQ(card.properties[3].name, "EMAIL");
+    EXPECT_TRUE(card.properties[3].valid);
+    if (big.name == "PHOTO") {
+      EXPECT_EQ(big.value, data);
+      std::string bytes;
+      ASSERT_TRUE(vcard_photo(card, bytes));
+      EXPECT_TRUE(bytes == image);  // not EXPECT_EQ: a failure would print megabytes
+    } else {
+      EXPECT_TRUE(vcard_decode(card, big) == from_utf8(note_text));
+    }
+  }
+}
+
 // Every property of the original except `skip` appears, byte for byte and in
 // order, in the updated text.
 void expect_kept(const VCardText& before, const std::string& after, int skip) {
