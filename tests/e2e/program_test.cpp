@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/unix_socket.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
@@ -150,17 +151,7 @@ std::string instance_socket(const testing::TempEnv& env) {
   return {};
 }
 
-int connect_to(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing::connect_to;
 
 size_t line_count(const std::string& text) {
   size_t lines = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/utf.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/unix_socket.h"
 
 namespace teldora {
 namespace {
@@ -40,17 +41,7 @@ std::string socket_path(const testing::TempEnv& env, const std::string& name) {
   return folder + "/" + name;
 }
 
-int connect_to(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing::connect_to;
 
 int listen_at(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

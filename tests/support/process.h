@@ -13,6 +13,18 @@
 
 namespace teldora::testing {
 
+// In a forked child: becomes the program with its arguments (exit code 127
+// when it cannot be started).
+[[noreturn]] inline void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> copies = args;
+  std::string path = program;
+  std::vector<char*> argv{path.data()};
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
 // Starts the program; returns its process id (or -1).
 inline pid_t start_program(const std::string& program, const std::vector<std::string>& args,
                            const std::string& stderr_path = {}) {
@@ -22,13 +34,7 @@ inline pid_t start_program(const std::string& program, const std::vector<std::st
       FILE* err = fopen(stderr_path.c_str(), "w");
       if (err) dup2(fileno(err), 2);
     }
-    std::vector<std::string> copies = args;
-    std::string path = program;
-    std::vector<char*> argv{path.data()};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, args);
   }
   return child;
 }
@@ -63,13 +69,7 @@ inline int run_program_io(const std::string& program, const std::vector<std::str
     redirect(stdout_path, 1);
     redirect(stderr_path, 2);
     if (child_setup) child_setup();
-    std::vector<std::string> copies = args;
-    std::string path = program;
-    std::vector<char*> argv{path.data()};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, args);
   }
   return wait_program(child);
 }
