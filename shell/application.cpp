@@ -68,8 +68,8 @@ Application::Application(const std::u16string& name, std::unique_ptr<Window> win
     : m_name(name) {
   claim_singleton(s_instance, this);
   register_element_types();
-  m_game = std::make_unique<MainWindow>(std::move(window), name);
-  m_game->set_host(this);
+  m_main_window = std::make_unique<MainWindow>(std::move(window), name);
+  m_main_window->set_host(this);
   FontSpec font_spec;
   font_spec.face = u"Tahoma";
   font_spec.size = 10;
@@ -83,7 +83,7 @@ Application::~Application() {
   log() << u"Application::~Application()\n";
   m_frame_times.clear();
   m_default_font = FontRef();
-  m_game.reset();
+  m_main_window.reset();
   m_transition.reset();
   m_snapshot = RenderSurface();
   m_stack.clear();

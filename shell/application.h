@@ -19,7 +19,7 @@
 #include "gfx/rgba.h"
 #include "shell/application_listener.h"
 #include "shell/main_window.h"
-#include "shell/game_host.h"
+#include "shell/window_client.h"
 #include "ui/app_services.h"
 
 namespace teldora {
@@ -28,7 +28,7 @@ class Element;
 class VisibilityTransition;
 class Window;
 
-class Application : public GameHost, public AppServices {
+class Application : public WindowClient, public AppServices {
  public:
   // Registers the element types, then makes the window (not shown before
   // this). A second Application is a fatal error.
@@ -58,7 +58,7 @@ class Application : public GameHost, public AppServices {
   // Lays a screen out over the client area.
   void lay_out(Element& screen) override;
 
-  // Frames (GameHost).
+  // Frames (WindowClient).
   void tick(double seconds) override;
   bool needs_redraw(bool include_previous) override;
   void draw(RenderSurface& target) override;
@@ -86,19 +86,19 @@ class Application : public GameHost, public AppServices {
   void set_listener(ApplicationListener* listener) { m_listener = listener; }
 
   // The window and its modes.
-  MainWindow& game() { return *m_game; }
-  ScreenInfo client_area() const override { return m_game->client_area(); }
-  void set_key_capture(bool on) { m_game->set_key_capture(on); }
-  void set_windowed(bool task_bar_shown) { m_game->set_windowed(task_bar_shown); }
-  void set_fullscreen(int orientation) { m_game->set_fullscreen(orientation); }
+  MainWindow& main_window() { return *m_main_window; }
+  ScreenInfo client_area() const override { return m_main_window->client_area(); }
+  void set_key_capture(bool on) { m_main_window->set_key_capture(on); }
+  void set_windowed(bool task_bar_shown) { m_main_window->set_windowed(task_bar_shown); }
+  void set_fullscreen(int orientation) { m_main_window->set_fullscreen(orientation); }
   void set_native_edit(NativeEditClient* element, bool create) override {
-    m_game->set_native_edit(element, create);
+    m_main_window->set_native_edit(element, create);
   }
-  NativeEditClient* native_edit() const override { return m_game->native_edit(); }
-  void minimize() { m_game->minimize(); }
-  void bring_to_front() { m_game->bring_to_front(); }
-  void pause() { m_game->pause(); }
-  void quit() { m_game->quit(0); }
+  NativeEditClient* native_edit() const override { return m_main_window->native_edit(); }
+  void minimize() { m_main_window->minimize(); }
+  void bring_to_front() { m_main_window->bring_to_front(); }
+  void pause() { m_main_window->pause(); }
+  void quit() { m_main_window->quit(0); }
 
   const std::u16string& name() const { return m_name; }
   int32_t dim_level() const { return m_dim_level; }
@@ -125,7 +125,7 @@ class Application : public GameHost, public AppServices {
   RenderSurface m_snapshot;
   int32_t m_dim_level = 256;
   std::unique_ptr<VisibilityTransition> m_transition;
-  std::unique_ptr<MainWindow> m_game;
+  std::unique_ptr<MainWindow> m_main_window;
   FontRef m_default_font;
   std::deque<uint32_t> m_frame_times;
   bool m_redraw = true;

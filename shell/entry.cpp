@@ -49,7 +49,7 @@ int run_splash(Application& app, LoadedSkin& splash_skin, Script& script) {
   }
   if (splash) app.push(splash.get(), true, true);
   log_timed(u" start: 6\n");
-  const int exit_code = run_message_loop(app.game(), script);
+  const int exit_code = run_message_loop(app.main_window(), script);
   if (splash) app.pop(splash.get(), false);
   return exit_code;
 }
@@ -91,18 +91,18 @@ int teldora_main(const std::u16string& command_line) {
     Application app(kApplicationName, std::move(window));
     app.set_key_capture(false);
     app.set_windowed(false);
-    app.set_fullscreen(app.game().device_screen().orientation);
+    app.set_fullscreen(app.main_window().device_screen().orientation);
     log_timed(u" start: 3\n");
 
     LoadedSkin main_skin;
     if (!load_language(main_skin.language(), kApplicationName)) {
-      app.game().window().message_box(kApplicationName, kNoLanguages);
+      app.main_window().window().message_box(kApplicationName, kNoLanguages);
     } else {
       log_timed(u" start: 5\n");
       {
         LoadedSkin splash_skin;
         if (!splash_skin.load_skin(u"%app_path%/skins/bin/splash.skin", app.client_area())) {
-          app.game().window().message_box(kApplicationName, text(u"NoSkins"));
+          app.main_window().window().message_box(kApplicationName, text(u"NoSkins"));
         } else {
           exit_code = run_splash(app, splash_skin, script);
         }

@@ -14,7 +14,7 @@
 #include "foundation/screen_info.h"
 #include "gfx/screen_display.h"
 #include "platform/window.h"
-#include "shell/game_host.h"
+#include "shell/window_client.h"
 #include "ui/native_edit_client.h"
 
 namespace teldora {
@@ -38,8 +38,8 @@ class MainWindow {
 
   static MainWindow* instance() { return s_instance; }
 
-  void set_host(GameHost* host) { m_host = host; }
-  GameHost* host() const { return m_host; }
+  void set_host(WindowClient* host) { m_host = host; }
+  WindowClient* host() const { return m_host; }
   void set_script(ScriptDriver* driver) { m_script = driver; }
   ScriptDriver* script() const { return m_script; }
   // Installs the hook that sees every message after the window procedure.
@@ -128,7 +128,7 @@ class MainWindow {
   std::unique_ptr<ActiveScheduler> m_scheduler;
   std::u16string m_class_name;
   std::u16string m_title;
-  GameHost* m_host = nullptr;
+  WindowClient* m_host = nullptr;
   ScriptDriver* m_script = nullptr;
   MessageHook* m_hook = nullptr;
   std::unique_ptr<ScreenDisplay> m_display;

@@ -57,15 +57,15 @@ std::unique_ptr<Window> make_program_window(bool scripted, const char* program) 
   return window;
 }
 
-int run_message_loop(MainWindow& game, Script& script) {
+int run_message_loop(MainWindow& window, Script& script) {
   std::unique_ptr<ScriptDriver> driver;
   if (script.wanted) {
-    driver = std::make_unique<ScriptDriver>(game, std::move(script.commands));
-    game.set_script(driver.get());
+    driver = std::make_unique<ScriptDriver>(window, std::move(script.commands));
+    window.set_script(driver.get());
   }
-  int exit_code = game.message_loop();
+  int exit_code = window.message_loop();
   if (driver) exit_code = driver->exit_code();
-  game.set_script(nullptr);
+  window.set_script(nullptr);
   return exit_code;
 }
 

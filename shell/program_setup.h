@@ -31,6 +31,6 @@ std::unique_ptr<Window> make_program_window(bool scripted, const char* program);
 // Runs the window's message loop until the quit message, with the script's
 // commands between frames when there is a script; returns the exit code
 // (the script's when there is one).
-int run_message_loop(MainWindow& game, Script& script);
+int run_message_loop(MainWindow& window, Script& script);
 
 }  // namespace teldora

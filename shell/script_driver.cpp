@@ -149,8 +149,8 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
   return commands;
 }
 
-ScriptDriver::ScriptDriver(MainWindow& game, std::vector<Command> commands)
-    : m_game(game), m_commands(std::move(commands)) {}
+ScriptDriver::ScriptDriver(MainWindow& window, std::vector<Command> commands)
+    : m_main_window(window), m_commands(std::move(commands)) {}
 
 std::optional<std::u16string> ScriptDriver::take_answer() {
   std::optional<std::u16string> a = std::move(m_answer);
@@ -162,10 +162,10 @@ void ScriptDriver::finish(int exit_code) {
   if (m_finished) return;
   m_finished = true;
   m_exit_code = exit_code;
-  m_game.quit(exit_code);
+  m_main_window.quit(exit_code);
 }
 
-void ScriptDriver::post(Message message) { m_game.window().post(std::move(message)); }
+void ScriptDriver::post(Message message) { m_main_window.window().post(std::move(message)); }
 
 void ScriptDriver::step() {
   while (!m_finished) {
@@ -195,8 +195,8 @@ bool ScriptDriver::run(const Command& c) {
         m_until = now + kIdleLimitMs;
         return false;  // let at least one frame run first
       }
-      GameHost* host = m_game.host();
-      if ((!host || host->is_idle()) && m_game.window().pending() == 0) return true;
+      WindowClient* host = m_main_window.host();
+      if ((!host || host->is_idle()) && m_main_window.window().pending() == 0) return true;
       if (int32_t(now - m_until) >= 0) {
         std::fprintf(stderr, "script line %d: still busy after %u ms\n", c.line, kIdleLimitMs);
         finish(kExitIdleTimeout);
@@ -250,7 +250,7 @@ bool ScriptDriver::run(const Command& c) {
                                                    : from_utf8(c.text)}));
       return true;
     case Op::Resize:
-      if (auto* resizable = dynamic_cast<ResizableWindow*>(&m_game.window()))
+      if (auto* resizable = dynamic_cast<ResizableWindow*>(&m_main_window.window()))
         resizable->resize_screen(c.a, c.b);
       return true;
     case Op::Answer:
@@ -258,7 +258,7 @@ bool ScriptDriver::run(const Command& c) {
       return true;
     case Op::Shot: {
       int w = 0, h = 0;
-      const std::vector<uint16_t> frame = m_game.window().last_frame(w, h);
+      const std::vector<uint16_t> frame = m_main_window.window().last_frame(w, h);
       if (frame.empty()) {
         // Nothing shown yet: wait for the first frame.
         if (!m_waiting) {
@@ -275,7 +275,7 @@ bool ScriptDriver::run(const Command& c) {
       return true;
     }
     case Op::Dump: {
-      GameHost* host = m_game.host();
+      WindowClient* host = m_main_window.host();
       const std::string text = host ? to_utf8(host->dump()) : std::string();
       std::fwrite(text.data(), 1, text.size(), stdout);
       std::fflush(stdout);

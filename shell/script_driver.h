@@ -61,7 +61,7 @@ class ScriptDriver {
   static std::optional<std::vector<Command>> parse(const std::string& name,
                                                    const std::string& source, std::string& error);
 
-  ScriptDriver(MainWindow& game, std::vector<Command> commands);
+  ScriptDriver(MainWindow& window, std::vector<Command> commands);
 
   // Runs the commands that are due; called by the message loop between frames.
   void step();
@@ -76,7 +76,7 @@ class ScriptDriver {
   void finish(int exit_code);
   void post(Message message);
 
-  MainWindow& m_game;
+  MainWindow& m_main_window;
   std::vector<Command> m_commands;
   size_t m_next = 0;
   bool m_waiting = false;

@@ -244,16 +244,16 @@ TEST_F(ApplicationTest, InputGoesToTheTopScreenOnly) {
 
 TEST_F(ApplicationTest, AResizedWindowLaysTheTopScreenOutAtTheNewSize) {
   app->push(&full, false, false);
-  app->game().frame();
+  app->main_window().frame();
   EXPECT_EQ(full.w(), 240);
-  dynamic_cast<ResizableWindow&>(app->game().window()).resize_screen(320, 240);
+  dynamic_cast<ResizableWindow&>(app->main_window().window()).resize_screen(320, 240);
   Message m;
-  while (app->game().window().peek(m)) app->game().handle(m);
-  app->game().frame();
+  while (app->main_window().window().peek(m)) app->main_window().handle(m);
+  app->main_window().frame();
   EXPECT_EQ(full.w(), 320);
   EXPECT_EQ(full.h(), 240);
   int w = 0, h = 0;
-  const auto shown = app->game().window().last_frame(w, h);
+  const auto shown = app->main_window().window().last_frame(w, h);
   EXPECT_EQ(w, 320);
   ASSERT_EQ(shown.size(), size_t(320 * 240));
   EXPECT_EQ(shown[size_t(239) * 320 + 319], kRed);

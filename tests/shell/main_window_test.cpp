@@ -29,7 +29,7 @@
 namespace teldora {
 namespace {
 
-class RecordingHost : public GameHost {
+class RecordingHost : public WindowClient {
  public:
   void tick(double dt) override { ticks.push_back(dt); }
   bool needs_redraw(bool) override { return dirty; }
@@ -86,32 +86,32 @@ class TestEdit : public NativeEditClient {
   FontRef font = make_font(FontSpec{9, 1, false, false, false, u"DejaVu Sans"});
 };
 
-class GameBaseTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_settings_store(make_memory_settings_store());
-    m_game = std::make_unique<MainWindow>(make_headless_window(ScreenMetrics{240, 320, 96}),
+    m_main_window = std::make_unique<MainWindow>(make_headless_window(ScreenMetrics{240, 320, 96}),
                                         u"Teldora");
-    m_game->set_host(&host);
+    m_main_window->set_host(&host);
   }
   // Handles every queued message.
   void pump() {
     Message m;
-    while (m_game->window().peek(m)) {
-      if (!m.is(MessageKind::Timer)) m_game->handle(m);
+    while (m_main_window->window().peek(m)) {
+      if (!m.is(MessageKind::Timer)) m_main_window->handle(m);
     }
   }
-  void post(Message m) { m_game->window().post(std::move(m)); }
+  void post(Message m) { m_main_window->window().post(std::move(m)); }
   void type(std::u16string_view text) {
     for (char16_t c : text) post(msg::Char{std::u16string(1, c)});
   }
 
   testing::TempEnv env;
   RecordingHost host;
-  std::unique_ptr<MainWindow> m_game;
+  std::unique_ptr<MainWindow> m_main_window;
 };
 
-TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
+TEST_F(MainWindowTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
   const struct {
     uint32_t vk;
     int code;
@@ -152,13 +152,13 @@ TEST_F(GameBaseTest, KeysAreTranslatedAndOfferedToTheListenerFirst) {
   EXPECT_FALSE(host.keys[before + 1].down);
 }
 
-TEST_F(GameBaseTest, CharactersBelowBlankAreDropped) {
+TEST_F(MainWindowTest, CharactersBelowBlankAreDropped) {
   type(u"a\rb\x1b Ж");
   pump();
   EXPECT_EQ(host.chars, u"ab Ж");
 }
 
-TEST_F(GameBaseTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
+TEST_F(MainWindowTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
   post(msg::PenDown{10, 20});
   post(msg::PenMove{12, 25});
   post(msg::PenUp{14, 30});
@@ -175,10 +175,10 @@ TEST_F(GameBaseTest, PressAndReleaseGiveDownAndUpAtTheReleasePoint) {
   EXPECT_EQ(host.pens[1].y, 30);
 }
 
-TEST_F(GameBaseTest, CaptureTakenAwayGivesACancelledRelease) {
+TEST_F(MainWindowTest, CaptureTakenAwayGivesACancelledRelease) {
   post(msg::PenDown{10, 20});
   pump();
-  m_game->window().release_pen();  // the system takes the capture
+  m_main_window->window().release_pen();  // the system takes the capture
   pump();
   ASSERT_EQ(host.pens.size(), 2u);
   EXPECT_TRUE(host.pens[1].cancelled);
@@ -186,7 +186,7 @@ TEST_F(GameBaseTest, CaptureTakenAwayGivesACancelledRelease) {
   EXPECT_EQ(host.pens[1].y, -1000000);
 }
 
-TEST_F(GameBaseTest, CommandLinesAreDeliveredNewestFirst) {
+TEST_F(MainWindowTest, CommandLinesAreDeliveredNewestFirst) {
   post(msg::CommandLine{u"contacts"});
   post(msg::CommandLine{u"%CommandLineEmpty%"});
   pump();
@@ -195,36 +195,36 @@ TEST_F(GameBaseTest, CommandLinesAreDeliveredNewestFirst) {
   EXPECT_EQ(host.command_lines[1], u"contacts");
 }
 
-TEST_F(GameBaseTest, OnlyScreenSettingChangesRelayout) {
-  auto& resizable = dynamic_cast<ResizableWindow&>(m_game->window());
+TEST_F(MainWindowTest, OnlyScreenSettingChangesRelayout) {
+  auto& resizable = dynamic_cast<ResizableWindow&>(m_main_window->window());
   post(msg::SettingChange{msg::SettingReason::Other});
   pump();
   EXPECT_EQ(host.resolution_changes, 0);
   resizable.resize_screen(320, 240);
   pump();
   EXPECT_EQ(host.resolution_changes, 1);
-  EXPECT_EQ(m_game->screen().width, 320);
+  EXPECT_EQ(m_main_window->screen().width, 320);
   // The same size again is no change.
   post(msg::SettingChange{msg::SettingReason::WorkArea});
   pump();
   EXPECT_EQ(host.resolution_changes, 1);
 }
 
-TEST_F(GameBaseTest, CloseAsksTheListenerAndDestroyQuits) {
+TEST_F(MainWindowTest, CloseAsksTheListenerAndDestroyQuits) {
   host.allow_close = false;
   post(msg::Close{});
   pump();
-  EXPECT_TRUE(m_game->window().exists());
+  EXPECT_TRUE(m_main_window->window().exists());
   host.allow_close = true;
   post(msg::Close{});
-  m_game->set_fullscreen(0);
-  EXPECT_EQ(m_game->message_loop(), 0);
-  EXPECT_FALSE(m_game->window().exists());
+  m_main_window->set_fullscreen(0);
+  EXPECT_EQ(m_main_window->message_loop(), 0);
+  EXPECT_FALSE(m_main_window->window().exists());
 }
 
-TEST_F(GameBaseTest, FramesDrawOnlyWhenSomethingChanged) {
-  m_game->set_fullscreen(0);
-  for (int i = 0; i < 5; ++i) m_game->frame();
+TEST_F(MainWindowTest, FramesDrawOnlyWhenSomethingChanged) {
+  m_main_window->set_fullscreen(0);
+  for (int i = 0; i < 5; ++i) m_main_window->frame();
   EXPECT_EQ(host.draws, 1);
   EXPECT_EQ(host.ticks.size(), 5u);
   for (double dt : host.ticks) {
@@ -232,24 +232,24 @@ TEST_F(GameBaseTest, FramesDrawOnlyWhenSomethingChanged) {
     EXPECT_LE(dt, 0.1);
   }
   int w = 0, h = 0;
-  const auto frame = m_game->window().last_frame(w, h);
+  const auto frame = m_main_window->window().last_frame(w, h);
   ASSERT_EQ(frame.size(), size_t(240 * 320));
   EXPECT_EQ(frame[0], 0x1234);
   host.dirty = true;
-  m_game->frame();
+  m_main_window->frame();
   EXPECT_EQ(host.draws, 2);
 }
 
-TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
-  m_game->set_windowed(false);
-  m_game->set_fullscreen(0);
-  ASSERT_TRUE(m_game->has_display());
+TEST_F(MainWindowTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
+  m_main_window->set_windowed(false);
+  m_main_window->set_fullscreen(0);
+  ASSERT_TRUE(m_main_window->has_display());
   TestEdit edit;
-  m_game->set_native_edit(&edit, true);
-  EXPECT_FALSE(m_game->has_display());
-  TextField* field = m_game->text_field();
+  m_main_window->set_native_edit(&edit, true);
+  EXPECT_FALSE(m_main_window->has_display());
+  TextField* field = m_main_window->text_field();
   ASSERT_NE(field, nullptr);
-  EXPECT_TRUE(m_game->window().text_input_on());
+  EXPECT_TRUE(m_main_window->window().text_input_on());
   EXPECT_EQ(field->place(), (EditPlace{20, 40, 120, 24}));
   EXPECT_EQ(field->text(), u"Anna");
   EXPECT_EQ(field->caret(), 4u);
@@ -262,24 +262,24 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   // The box moved and its text changed: the field follows.
   edit.place = EditPlace{20, 80, 120, 24};
   edit.text = u"Bea";
-  m_game->set_native_edit(&edit, true);
+  m_main_window->set_native_edit(&edit, true);
   EXPECT_EQ(field->place(), (EditPlace{20, 80, 120, 24}));
   EXPECT_EQ(field->text(), u"Bea");
   // Frames now come from the window timer, drawn through the window with
   // the field over the picture.
-  m_game->handle(Message(msg::Timer{MainWindow::kFrameTimer}));
+  m_main_window->handle(Message(msg::Timer{MainWindow::kFrameTimer}));
   pump();
   int w = 0, h = 0;
-  const auto frame = m_game->window().last_frame(w, h);
+  const auto frame = m_main_window->window().last_frame(w, h);
   ASSERT_EQ(frame.size(), size_t(240 * 320));
   EXPECT_EQ(frame[0], 0x1234);                  // the host's picture
   EXPECT_EQ(frame[size_t(81) * 240 + 21], 0xFFFF);  // the field's background
   // Text entry ends: the field goes, the display comes back, and the input
   // panel's state is remembered.
-  m_game->set_native_edit(nullptr, true);
-  EXPECT_EQ(m_game->text_field(), nullptr);
-  EXPECT_FALSE(m_game->window().text_input_on());
-  EXPECT_TRUE(m_game->has_display());
+  m_main_window->set_native_edit(nullptr, true);
+  EXPECT_EQ(m_main_window->text_field(), nullptr);
+  EXPECT_FALSE(m_main_window->window().text_input_on());
+  EXPECT_TRUE(m_main_window->has_display());
   uint32_t sip = 7;
   EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Quarn", u"SIPPreference", sip));
   EXPECT_EQ(sip, 0u);
@@ -288,11 +288,11 @@ TEST_F(GameBaseTest, TextEntrySwitchesToWindowedDrawingWithTheFieldOverTheBox) {
   EXPECT_EQ(host.chars, u"x");
 }
 
-TEST_F(GameBaseTest, TheFieldTakesTypingEditingKeysCompositionAndPressesInside) {
+TEST_F(MainWindowTest, TheFieldTakesTypingEditingKeysCompositionAndPressesInside) {
   TestEdit edit;
   edit.text = u"";
-  m_game->set_native_edit(&edit, true);
-  TextField* field = m_game->text_field();
+  m_main_window->set_native_edit(&edit, true);
+  TextField* field = m_main_window->text_field();
   ASSERT_NE(field, nullptr);
   type(u"hi");
   post(msg::KeyDown{8});         // back space: the field's
@@ -325,10 +325,10 @@ TEST_F(GameBaseTest, TheFieldTakesTypingEditingKeysCompositionAndPressesInside) 
   post(msg::KeyDown{'C'});
   post(msg::KeyUp{17});
   pump();
-  EXPECT_EQ(m_game->window().clipboard_text(), u"h");
+  EXPECT_EQ(m_main_window->window().clipboard_text(), u"h");
 }
 
-TEST_F(GameBaseTest, FocusMovingBetweenOneLineAndWrappingBoxesChangesTheFieldsMode) {
+TEST_F(MainWindowTest, FocusMovingBetweenOneLineAndWrappingBoxesChangesTheFieldsMode) {
   TestEdit single, wrapping;
   wrapping.multiline = true;
   wrapping.place = EditPlace{20, 80, 120, 48};
@@ -341,65 +341,65 @@ TEST_F(GameBaseTest, FocusMovingBetweenOneLineAndWrappingBoxesChangesTheFieldsMo
                {&single, TextField::LineMode::Single}};
   for (const auto& step : steps) {
     SCOPED_TRACE(int(&step - steps));
-    m_game->set_native_edit(step.edit, true);
-    TextField* field = m_game->text_field();
+    m_main_window->set_native_edit(step.edit, true);
+    TextField* field = m_main_window->text_field();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->line_mode(), step.mode);
     EXPECT_EQ(field->text(), step.edit->text);
     EXPECT_EQ(field->place(), step.edit->place);
-    EXPECT_TRUE(m_game->window().text_input_on());
+    EXPECT_TRUE(m_main_window->window().text_input_on());
   }
 }
 
-TEST_F(GameBaseTest, WhilePausedNoFrameIsDrawnUntilAKey) {
-  m_game->set_windowed(false);
-  m_game->set_fullscreen(0);
-  m_game->pause();
+TEST_F(MainWindowTest, WhilePausedNoFrameIsDrawnUntilAKey) {
+  m_main_window->set_windowed(false);
+  m_main_window->set_fullscreen(0);
+  m_main_window->pause();
   std::thread input([this] {
     sleep_ms(150);
-    m_game->window().post(Message(msg::KeyDown{40}));
+    m_main_window->window().post(Message(msg::KeyDown{40}));
     sleep_ms(150);
-    m_game->quit(0);
+    m_main_window->quit(0);
   });
-  EXPECT_EQ(m_game->message_loop(), 0);
+  EXPECT_EQ(m_main_window->message_loop(), 0);
   input.join();
   EXPECT_EQ(host.draws_at_key, 0);
   EXPECT_EQ(host.draws, 1);
-  EXPECT_FALSE(m_game->paused());
+  EXPECT_FALSE(m_main_window->paused());
 }
 
-TEST_F(GameBaseTest, ClientAreaFollowsTheMode) {
-  ScreenInfo r = m_game->client_area();
+TEST_F(MainWindowTest, ClientAreaFollowsTheMode) {
+  ScreenInfo r = m_main_window->client_area();
   EXPECT_EQ(r.client_width, 240);
   EXPECT_EQ(r.client_height, 320);
-  m_game->set_windowed(false);
-  m_game->set_fullscreen(0);
-  dynamic_cast<ResizableWindow&>(m_game->window()).resize_screen(320, 240);
+  m_main_window->set_windowed(false);
+  m_main_window->set_fullscreen(0);
+  dynamic_cast<ResizableWindow&>(m_main_window->window()).resize_screen(320, 240);
   pump();
-  r = m_game->client_area();
+  r = m_main_window->client_area();
   EXPECT_EQ(host.resolution_changes, 1);
-  m_game->frame();  // the display takes the new size
-  r = m_game->client_area();
+  m_main_window->frame();  // the display takes the new size
+  r = m_main_window->client_area();
   EXPECT_EQ(r.width, 320);
   EXPECT_EQ(r.height, 240);
 }
 
-TEST_F(GameBaseTest, TimersRunFromTheMessageLoop) {
+TEST_F(MainWindowTest, TimersRunFromTheMessageLoop) {
   struct QuitOnTimer : TimerListener {
-    MainWindow* game = nullptr;
+    MainWindow* window = nullptr;
     uint32_t fired_at = 0;
     void on_timer(Timer&) override {
       fired_at = tick_count();
-      game->quit(7);
+      window->quit(7);
     }
   } listener;
-  listener.game = m_game.get();
-  m_game->set_windowed(false);
-  m_game->set_fullscreen(0);
+  listener.window = m_main_window.get();
+  m_main_window->set_windowed(false);
+  m_main_window->set_fullscreen(0);
   Timer timer(&listener);
   const uint32_t start = tick_count();
   timer.start(0.1);
-  EXPECT_EQ(m_game->message_loop(), 7);
+  EXPECT_EQ(m_main_window->message_loop(), 7);
   EXPECT_GE(listener.fired_at - start, 95u);
 }
 
@@ -408,12 +408,12 @@ int start_second(const std::vector<std::string>& args) {
   return testing::run_program(std::string(TELDORA_BIN_DIR) + "/teldora", args);
 }
 
-TEST_F(GameBaseTest, SecondStartsHandOverTheirCommandLines) {
+TEST_F(MainWindowTest, SecondStartsHandOverTheirCommandLines) {
   // Two starts before the first instance looks at its queue: newest first.
   EXPECT_EQ(start_second({"open:+49", "30"}), 0);
   EXPECT_EQ(start_second({}), 0);
   Message m;
-  for (int i = 0; i < 200 && m_game->window().pending() < 2; ++i) sleep_ms(5);
+  for (int i = 0; i < 200 && m_main_window->window().pending() < 2; ++i) sleep_ms(5);
   pump();
   ASSERT_EQ(host.command_lines.size(), 2u);
   EXPECT_EQ(host.command_lines[0], u"");

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   Application app(u"TeldoraGallery", std::move(window));
   app.set_key_capture(false);
   app.set_windowed(false);
-  app.set_fullscreen(app.game().device_screen().orientation);
+  app.set_fullscreen(app.main_window().device_screen().orientation);
   {
     LoadedSkin skin;
     // Texts are translated when a language file is there; else they show as
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     // screens it finds nothing to bind and does nothing.
     auto widgets = std::make_unique<WidgetGallery>(skin, *form);
     app.push(form.get(), false, false);
-    exit_code = run_message_loop(app.game(), script);
+    exit_code = run_message_loop(app.main_window(), script);
     app.pop(form.get(), false);
     widgets.reset();  // it lets go of the list before the tree goes
     form.reset();

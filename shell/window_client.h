@@ -25,9 +25,9 @@ struct PenInput {
   bool cancelled = false;
 };
 
-class GameHost {
+class WindowClient {
  public:
-  virtual ~GameHost() = default;
+  virtual ~WindowClient() = default;
 
   // A frame: advance by dt seconds (clamped by the caller).
   virtual void tick(double dt) = 0;
