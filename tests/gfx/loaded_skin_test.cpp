@@ -28,12 +28,12 @@ bool contains(const std::u16string& text, const std::u16string& part) {
   return text.find(part) != std::u16string::npos;
 }
 
-class PropertiesTest : public testing::Test {
+class LoadedSkinTest : public testing::Test {
  protected:
   void SetUp() override { set_font_rasterizer(make_headless_rasterizer()); }
 };
 
-TEST_F(PropertiesTest, ReadersReturnStoredValuesAndDefaults) {
+TEST_F(LoadedSkinTest, ReadersReturnStoredValuesAndDefaults) {
   LoadedSkin skin;
   test::LogCapture capture;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
@@ -78,7 +78,7 @@ TEST_F(PropertiesTest, ReadersReturnStoredValuesAndDefaults) {
   EXPECT_FALSE(absent.flag);
 }
 
-TEST_F(PropertiesTest, DotsPerInchChooseTheScale) {
+TEST_F(LoadedSkinTest, DotsPerInchChooseTheScale) {
   struct Case {
     int dpi, factor;
   } cases[] = {{96, 1}, {191, 1}, {192, 2}, {383, 2}, {384, 4}, {0, 1}};
@@ -100,7 +100,7 @@ TEST_F(PropertiesTest, DotsPerInchChooseTheScale) {
   }
 }
 
-TEST_F(PropertiesTest, FailedLoadsLeaveTheSkinInUse) {
+TEST_F(LoadedSkinTest, FailedLoadsLeaveTheSkinInUse) {
   LoadedSkin skin;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
   const FontRef font = skin.get_font(skin.find_node(u"Main"), u"bold", empty_font());
@@ -138,7 +138,7 @@ TEST_F(PropertiesTest, FailedLoadsLeaveTheSkinInUse) {
   }
 }
 
-TEST_F(PropertiesTest, SecondLoadReplacesTheFirst) {
+TEST_F(LoadedSkinTest, SecondLoadReplacesTheFirst) {
   LoadedSkin skin;
   ASSERT_TRUE(skin.load_skin(kSkinA, 96));
   const FontRef kept = skin.get_font(skin.find_node(u"Main"), u"bold", empty_font());
@@ -168,7 +168,7 @@ class Recorder final : public SkinListener {
   int m_id;
 };
 
-TEST_F(PropertiesTest, ReloadTellsListenersInOrder) {
+TEST_F(LoadedSkinTest, ReloadTellsListenersInOrder) {
   LoadedSkin skin;
   {
     test::LogCapture capture;
