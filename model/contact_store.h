@@ -29,7 +29,7 @@ class Bitmap16;
 class ContactStoreListener;
 class Window;
 
-class ContactStore : public FavoriteCards {
+class ContactStore final : public FavoriteCards {
  public:
   ContactStore(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener);
   ~ContactStore();

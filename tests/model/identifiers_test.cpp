@@ -25,7 +25,7 @@ TEST(ContactIndex, DamagedLinesNeverMakeTwoKeysShareAnIdentifier) {
   const Case cases[] = {
       // The top of the range is refused: Ua gets a new identifier instead of
       // making the counter wrap onto Ub's.
-      {"top identifier", "next 3\n4294967295 Ua\n1 Ub\n2 Uc\n", {3, 1, 2, 4}},
+      {"top identifier", "next 3\n1 Ub\n2 Uc\n4294967295 Ua\n", {3, 1, 2, 4}},
       {"range spent", "4294967294 Ua\n1 Ub\n3 Uc\n", {4294967294u, 1, 3, 2}},
       {"counter at the end", "next 4294967295\n1 Ua\n", {1, 2, 3, 4}},
       {"counter beyond the range", "next 99999999999\n5 Ua\n", {5, 6, 7, 8}},
