@@ -296,8 +296,11 @@ class PosixContactFolder : public ContactFolder {
       std::optional<FileState> taken = entry_state(temp);
       if (!taken || !same_content(*taken, state)) {
         // Replaced in that instant: its version goes back, and is changed.
+        // Should that fail, it stays under the temporary name rather than
+        // being lost.
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host.c_str(), RENAME_EXCHANGE) != 0) {
-          return discard(temp, Replaced::Failed);
+          noted(false);
+          return Replaced::Failed;
         }
         return discard(temp, Replaced::Moved);
       }
