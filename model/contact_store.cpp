@@ -39,6 +39,24 @@ std::string random_word() {
   return word + "##F";
 }
 
+// Puts on current the parts that edited changes against base: the name
+// parts and the fields, kind by kind (a field missing counts as empty).
+// Parts the edit leaves alone keep current's value.
+void apply_edit(const Contact& base, const Contact& edited, Contact& current) {
+  if (edited.first_name != base.first_name) current.first_name = edited.first_name;
+  if (edited.last_name != base.last_name) current.last_name = edited.last_name;
+  if (edited.company != base.company) current.company = edited.company;
+  // Fields the edit adds go to the end in the edit's order.
+  auto apply = [&](FieldKind kind) {
+    std::u16string value = edited.value(kind);
+    if (value != base.value(kind)) current.set_value(kind, std::move(value));
+  };
+  for (const ContactField& field : edited.fields) apply(field.kind);
+  for (const ContactField& field : base.fields) {
+    if (edited.field(field.kind) == nullptr) apply(field.kind);
+  }
+}
+
 void log_branch(const char16_t* text, const Stopwatch& watch) {
   log() << tick_count() << u" " << text << watch.seconds() << u"\n";
 }
@@ -193,24 +211,23 @@ bool ContactStore::create_contact(Contact& contact) {
   return true;
 }
 
-bool ContactStore::write_card(uint32_t id, const std::function<std::string(std::string_view)>& change) {
+FolderOutcome ContactStore::write_card(uint32_t id, const std::function<std::string(const std::string&)>& change) {
   auto it = m_cards.find(id);
-  if (it == m_cards.end()) return false;
-  std::optional<std::string> bytes = m_folder->read(it->second.name, kMaxCardBytes);
-  if (!bytes) return false;
-  std::string updated = change(*bytes);
-  if (updated == *bytes) return true;
-  return m_folder->write(it->second.name, updated);
+  if (it == m_cards.end()) return {false, "no contact " + std::to_string(id), true};
+  return m_folder->rewrite(it->second.name, kMaxCardBytes, change);
 }
 
-bool ContactStore::update_contact(const Contact& contact) {
-  return write_card(contact.id, [&](std::string_view bytes) {
+FolderOutcome ContactStore::update_contact(const Contact& base, const Contact& edited) {
+  // Fixed before the card is read: a rewrite may read it more than once.
+  const VCardEdit stamp{random_uid(), vcard_timestamp(std::chrono::system_clock::now())};
+  return write_card(edited.id, [&](const std::string& bytes) {
     VCardText card = parse_vcard(bytes);
+    Contact merged = read_vcard(card).contact;
+    apply_edit(base, edited, merged);
     // A card without UID gets one with its first write by Teldora.
-    std::string updated =
-        update_vcard(card, contact, VCardEdit{random_uid(), vcard_timestamp(std::chrono::system_clock::now())});
+    std::string updated = update_vcard(card, merged, stamp);
     // An unchanged card keeps its bytes, even when it was stored as UTF-16.
-    return updated == card.text ? std::string(bytes) : updated;
+    return updated == card.text ? bytes : updated;
   });
 }
 
@@ -236,19 +253,19 @@ std::shared_ptr<Bitmap16> ContactStore::load_photo(uint32_t id, int box_width, i
   return make_contact_photo(image, box_width, box_height);
 }
 
-bool ContactStore::set_photo(uint32_t id, std::string_view image_bytes) {
-  if (image_bytes.empty()) return false;
-  return write_card(id, [&](std::string_view bytes) {
+FolderOutcome ContactStore::set_photo(uint32_t id, std::string_view image_bytes) {
+  if (image_bytes.empty()) return {false, "no image"};
+  return write_card(id, [&](const std::string& bytes) {
     VCardText card = parse_vcard(bytes);
-    return card.has_card ? set_vcard_photo(card, image_bytes) : std::string(bytes);
+    return card.has_card ? set_vcard_photo(card, image_bytes) : bytes;
   });
 }
 
-bool ContactStore::remove_photo(uint32_t id) {
-  return write_card(id, [&](std::string_view bytes) {
+FolderOutcome ContactStore::remove_photo(uint32_t id) {
+  return write_card(id, [&](const std::string& bytes) {
     VCardText card = parse_vcard(bytes);
     std::string updated = set_vcard_photo(card, "");
-    return updated == card.text ? std::string(bytes) : updated;
+    return updated == card.text ? bytes : updated;
   });
 }
 

@@ -54,9 +54,14 @@ class ContactStore final : public FavoriteCards {
   // Writes a new vCard 3.0 file named after a new random UID; on success
   // contact.id is set.
   bool create_contact(Contact& contact);
-  // Writes the contact's names and fields into its card, keeping everything
-  // else in the file.
-  bool update_contact(const Contact& contact);
+  // One edit of a contact, written as a read-modify-write of its card:
+  // what edited changes against base (the contact as the editor got it:
+  // names and fields, compared kind by kind) is written onto the card as it
+  // is on disk now, keeping everything else in the file, also what another
+  // program changed since base was read. Nothing is written when the edit
+  // changes nothing there. A card deleted meanwhile stays deleted: the
+  // outcome is gone. The error says why a write failed, naming the card.
+  FolderOutcome update_contact(const Contact& base, const Contact& edited);
   // Moves the contact's card to the desktop's trash; the error says why not.
   FolderOutcome delete_contact(uint32_t id);
   // Hands the card file to the desktop (the edit flag cannot be told apart
@@ -66,8 +71,9 @@ class ContactStore final : public FavoriteCards {
   // The photo fitted to a box_width × box_height box, or null.
   std::shared_ptr<Bitmap16> load_photo(uint32_t id, int box_width, int box_height);
   // Stores an image file's bytes, unchanged, as the contact's photo.
-  bool set_photo(uint32_t id, std::string_view image_bytes);
-  bool remove_photo(uint32_t id);
+  // Both change the card as it is on disk now, like update_contact.
+  FolderOutcome set_photo(uint32_t id, std::string_view image_bytes);
+  FolderOutcome remove_photo(uint32_t id);
 
   // Debugging aids: count contacts of random words; delete every contact.
   void add_test_contacts(int count);
@@ -110,7 +116,7 @@ class ContactStore final : public FavoriteCards {
   void rename(const std::u16string& from, const std::u16string& to);
   void rescan();
   void forget(uint32_t id);
-  bool write_card(uint32_t id, const std::function<std::string(std::string_view)>& change);
+  FolderOutcome write_card(uint32_t id, const std::function<std::string(const std::string&)>& change);
 
   std::unique_ptr<ContactFolder> m_folder;
   ContactStoreListener& m_listener;

@@ -493,7 +493,7 @@ void Document::bind_contacts() {
     if (number == numbers.end()) break;
     Contact copy = entry->contact;
     copy.set_value(FieldKind::Mobile, *number);
-    m_store->update_contact(copy);
+    m_store->update_contact(entry->contact, copy);
     ++number;
   }
 }

@@ -35,6 +35,7 @@ namespace teldora {
 struct FolderOutcome {
   bool ok = false;
   std::string error;  // what failed, for people; empty when ok
+  bool gone = false;  // failed because the card no longer exists
   explicit operator bool() const { return ok; }
 };
 
@@ -71,7 +72,23 @@ class ContactFolder {
   // same folder, written, synced and renamed over the old one. A crash at any
   // point leaves the old content or the new one, never a mix.
   virtual bool write(std::u16string_view name, std::string_view bytes) = 0;
-  // Moves a card file to the desktop's trash (never deletes it outright).
+  // Changes a card from what it holds now (a read-modify-write). Under the
+  // folder's card lock, which every Teldora writer of a card takes, the card
+  // is read and its bytes handed to change; the result replaces the file as
+  // write does. Programs outside Teldora take no lock, so when the card was
+  // replaced between the read and the rename, the new content is read and
+  // change called again (a few times at most): change must depend on its
+  // argument only. Returning the bytes unchanged writes nothing.
+  //
+  // Only a regular file at the card's own name is written. A symbolic link
+  // is refused (reading through it is fine): writing through it would change
+  // a file outside the folder or another card, and replacing it would cut
+  // the link. A card that is gone stays gone: the outcome is gone. Every
+  // error names the card.
+  virtual FolderOutcome rewrite(std::u16string_view name, size_t max_bytes,
+                                const std::function<std::string(const std::string&)>& change) = 0;
+  // Moves a card file to the desktop's trash (never deletes it outright),
+  // under the card lock.
   virtual FolderOutcome remove(std::u16string_view name) = 0;
 
   // The book's index file, read and written atomically under a lock so that
@@ -112,8 +129,13 @@ class ContactFolder {
 // and one favorites.dat beside books_root. A book that has no index yet
 // adopts such an index once (it is read, never written), and with it the old
 // favorites.dat, which moves into the book.
-std::unique_ptr<ContactFolder> make_posix_contact_folder(const std::u16string& path,
-                                                         const std::u16string& books_root);
+//
+// before_replace, when set, runs in rewrite after the new card is in its
+// temporary file and before the check of the old one and the rename: for
+// tests that play another program at that moment.
+std::unique_ptr<ContactFolder> make_posix_contact_folder(
+    const std::u16string& path, const std::u16string& books_root,
+    std::function<void(std::u16string_view name)> before_replace = {});
 
 // The book key of a folder's real path: the 64-bit FNV-1a hash of its UTF-8
 // bytes, as 16 lower-case hexadecimal digits.
@@ -128,6 +150,8 @@ class MemoryContactFolder : public ContactFolder {
   std::optional<CardStamp> stamp(std::u16string_view name) override;
   std::optional<std::string> read(std::u16string_view name, size_t max_bytes) override;
   bool write(std::u16string_view name, std::string_view bytes) override;
+  FolderOutcome rewrite(std::u16string_view name, size_t max_bytes,
+                        const std::function<std::string(const std::string&)>& change) override;
   FolderOutcome remove(std::u16string_view name) override;
   // no_book while fail_writes is set.
   IndexUpdate update_index(const std::function<std::string(const std::string&)>& update) override;

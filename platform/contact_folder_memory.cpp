@@ -63,6 +63,17 @@ bool MemoryContactFolder::write(std::u16string_view name, std::string_view bytes
   return true;
 }
 
+FolderOutcome MemoryContactFolder::rewrite(std::u16string_view name, size_t max_bytes,
+                                           const std::function<std::string(const std::string&)>& change) {
+  File* f = find(name);
+  if (f == nullptr) return {false, "the card " + to_utf8(name) + " no longer exists", true};
+  if (f->bytes.size() > max_bytes) return {false, "the card " + to_utf8(name) + " is too big"};
+  std::string next = change(f->bytes);
+  if (next == f->bytes) return {true, {}};
+  if (!write(name, next)) return {false, "the folder refuses changes"};
+  return {true, {}};
+}
+
 FolderOutcome MemoryContactFolder::remove(std::u16string_view name) {
   if (fail_writes) return {false, "the folder refuses changes"};
   if (find(name) == nullptr) return {false, "no such card: " + to_utf8(name)};

@@ -1,6 +1,13 @@
 #include "platform/contact_folder.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -20,11 +27,100 @@ constexpr char16_t kIndexLockName[] = u"contact-ids.lock";
 constexpr char16_t kFolderNote[] = u"folder";  // the contacts folder's real path, for people
 constexpr char16_t kFavoritesName[] = u"favorites.dat";
 constexpr char16_t kFavoritesKeysName[] = u"favorites.dat.keys";  // which card each favourite is
+// Taken by every Teldora writer of a card in the folder (see rewrite).
+constexpr char16_t kCardLockName[] = u"cards.lock";
 // What earlier versions kept: the index in the contacts folder, one
 // favorites.dat beside the books.
 constexpr char16_t kOldIndexName[] = u".teldora-ids";
 
 constexpr uint64_t kMostIndexBytes = 64u * 1024 * 1024;
+// How often a rewrite starts again because another program replaced the
+// card meanwhile, before it gives up.
+constexpr int kRewriteTries = 8;
+
+// What a replaced card changes: its inode, or its time, size and status
+// change time when it was written in place.
+struct FileState {
+  uint64_t inode = 0;
+  int64_t mtime_ns = 0;
+  int64_t ctime_ns = 0;
+  uint64_t size = 0;
+  bool regular = false;
+};
+
+FileState state_of(const struct stat& st) {
+  return FileState{uint64_t(st.st_ino), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, uint64_t(st.st_size),
+                   S_ISREG(st.st_mode)};
+}
+
+// The state of what is at path, not following a link; none when nothing is.
+std::optional<FileState> entry_state(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return state_of(st);
+}
+
+// The same file with the same content. The status change time is left out:
+// a rename of the file changes it.
+bool same_content(const FileState& a, const FileState& b) {
+  return a.regular && b.regular && a.inode == b.inode && a.mtime_ns == b.mtime_ns && a.size == b.size;
+}
+
+bool write_all(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+void sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A card's bytes read through one descriptor, with the state they go with.
+struct CardRead {
+  std::string bytes;
+  FileState state;
+  int error = 0;  // errno of the failure; 0 when read
+};
+
+CardRead read_card(const std::string& host, size_t max_bytes) {
+  CardRead out;
+  // No link is followed and nothing but a regular file is read: O_NONBLOCK
+  // keeps a FIFO put there from blocking the open.
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    out.error = errno;
+    return out;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) out.error = errno;
+  else if (!S_ISREG(st.st_mode)) out.error = EINVAL;
+  else if (uint64_t(st.st_size) > max_bytes) out.error = EFBIG;
+  if (out.error == 0) {
+    out.state = state_of(st);
+    out.bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.bytes.size()) {
+      ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) out.error = errno;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    out.bytes.resize(got);
+  }
+  ::close(fd);
+  return out;
+}
 
 std::u16string strip_slashes(std::u16string path) {
   while (path.size() > 1 && path.back() == u'/') path.pop_back();
@@ -45,7 +141,9 @@ std::optional<std::string> read_whole(const std::u16string& path, uint64_t max_b
 
 class PosixContactFolder : public ContactFolder {
  public:
-  PosixContactFolder(std::u16string path, const std::u16string& books_root) : m_path(strip_slashes(std::move(path))) {
+  PosixContactFolder(std::u16string path, const std::u16string& books_root,
+                     std::function<void(std::u16string_view)> before_replace)
+      : m_path(strip_slashes(std::move(path))), m_before_replace(std::move(before_replace)) {
     if (!fs::is_folder(m_path, kExact)) fs::make_folders(m_path, 0700, kExact);
     if (!books_root.empty()) {
       std::u16string real = fs::real_path(m_path);
@@ -89,8 +187,29 @@ class PosixContactFolder : public ContactFolder {
     return noted(fs::replace_file(card_path(name), bytes, 0600, kExact));
   }
 
+  FolderOutcome rewrite(std::u16string_view name, size_t max_bytes,
+                        const std::function<std::string(const std::string&)>& change) override {
+    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
+    std::unique_ptr<fs::FileLock> lock = lock_cards();
+    const std::string host = to_utf8(card_path(name));
+    for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
+      CardRead card = read_card(host, max_bytes);
+      if (card.error != 0) return refusal(name, card.error);
+      std::string next = change(card.bytes);
+      if (next == card.bytes) return {true, {}};
+      Replaced replaced = replace_if_unchanged(name, host, next, card.state);
+      if (replaced == Replaced::Done) return {true, {}};
+      if (replaced == Replaced::Gone) return refusal(name, ENOENT);
+      if (replaced == Replaced::Failed) return failure(name, "could not write");
+      // Replaced by another program meanwhile: change what it wrote.
+    }
+    return {false, "the card " + to_utf8(name) + " kept changing while it was written; nothing was changed"};
+  }
+
   FolderOutcome remove(std::u16string_view name) override {
     if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
+    // A rewrite holding the lock has read the card; it must not put it back.
+    std::unique_ptr<fs::FileLock> lock = lock_cards();
     fs::TrashResult trashed = fs::move_to_trash(card_path(name));
     if (!trashed.ok) m_error = trashed.error;
     return {trashed.ok, trashed.error};
@@ -150,6 +269,101 @@ class PosixContactFolder : public ContactFolder {
   }
 
  private:
+  enum class Replaced { Done, Moved, Gone, Failed };
+
+  // The card lock in the book. None when the folder has no book or the lock
+  // cannot be had: then the checks before the rename are all there is, as
+  // for the programs that take no lock.
+  std::unique_ptr<fs::FileLock> lock_cards() {
+    if (m_book.empty() || !make_book()) return nullptr;
+    auto lock = std::make_unique<fs::FileLock>(m_book + u"/" + kCardLockName);
+    return lock->locked() ? std::move(lock) : nullptr;
+  }
+
+  // Puts bytes at the card's name when the card there is still the one
+  // read (state); Moved when another program replaced it meanwhile.
+  Replaced replace_if_unchanged(std::u16string_view name, const std::string& host, const std::string& bytes,
+                                const FileState& state) {
+    std::string temp = host + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      noted(false);
+      return Replaced::Failed;
+    }
+    // The card's permissions carry over.
+    struct stat st {};
+    bool ok = ::lstat(host.c_str(), &st) == 0 ? ::fchmod(fd, st.st_mode & 07777) == 0 : true;
+    ok = ok && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) return discard(temp, Replaced::Failed);
+    if (m_before_replace) m_before_replace(name);
+
+    std::optional<FileState> current = entry_state(host);
+    if (!current) return discard(temp, Replaced::Gone);
+    if (!same_content(*current, state) || current->ctime_ns != state.ctime_ns) return discard(temp, Replaced::Moved);
+    // An exchange instead of a rename where the file system has one: it
+    // fails when the card was deleted in the instant since the check (so it
+    // stays deleted), and what it took away can be checked once more.
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host.c_str(), RENAME_EXCHANGE) == 0) {
+      std::optional<FileState> taken = entry_state(temp);
+      if (!taken || !same_content(*taken, state)) {
+        // Replaced in that instant: its version goes back, and is changed.
+        // Should that fail, it stays under the temporary name rather than
+        // being lost.
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host.c_str(), RENAME_EXCHANGE) != 0) {
+          noted(false);
+          return Replaced::Failed;
+        }
+        return discard(temp, Replaced::Moved);
+      }
+      ::unlink(temp.c_str());
+      sync_folder(to_utf8(m_path));
+      return Replaced::Done;
+    }
+    if (errno == ENOENT) return discard(temp, Replaced::Gone);
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return discard(temp, Replaced::Failed);
+    if (::rename(temp.c_str(), host.c_str()) != 0) return discard(temp, Replaced::Failed);
+    sync_folder(to_utf8(m_path));
+    return Replaced::Done;
+  }
+
+  // Removes a temporary file, keeping the failure's errno.
+  Replaced discard(const std::string& temp, Replaced result) {
+    if (result == Replaced::Failed) noted(false);
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return result;
+  }
+
+  FolderOutcome failure(std::u16string_view name, const std::string& what) {
+    return {false, what + " the card " + to_utf8(name) + (m_error.empty() ? std::string() : ": " + m_error)};
+  }
+
+  // Why a card cannot be rewritten (errno of the failure), naming it.
+  FolderOutcome refusal(std::u16string_view name, int error) {
+    const std::string card = to_utf8(name);
+    if (error == ENOENT) return {false, "the card " + card + " no longer exists", true};
+    if (error == EFBIG) return {false, "the card " + card + " is too big to be read"};
+    if (error == EINVAL) return {false, "the card " + card + " is not a regular file"};
+    if (error != ELOOP) {
+      m_error = std::strerror(error);
+      return failure(name, "could not read");
+    }
+    // A symbolic link. Where it leads only shapes the message.
+    const std::u16string real = fs::real_path(card_path(name));
+    const std::u16string folder = fs::real_path(m_path);
+    const size_t slash = real.rfind(u'/');
+    const bool inside = !real.empty() && !folder.empty() && slash != std::u16string::npos &&
+                        std::u16string_view(real).substr(0, slash) == folder;
+    if (!inside) {
+      return {false, "the card " + card + " is a link to " + (real.empty() ? std::string("nothing") : to_utf8(real)) +
+                         ", outside the contacts folder; Teldora changes no file through a link"};
+    }
+    return {false, "the card " + card + " is a link to the card " + to_utf8(real.substr(slash + 1)) +
+                       "; Teldora changes a card only where it is a file of its own"};
+  }
+
   // Keeps the system's reason of a failure (errno is still the failed
   // call's here) for whoever reports it to a person.
   bool noted(bool ok) {
@@ -192,15 +406,16 @@ class PosixContactFolder : public ContactFolder {
   std::u16string m_book;   // empty: no book
   std::string m_error;
   uint64_t m_last_sweep_us = 0;
+  std::function<void(std::u16string_view)> m_before_replace;
   std::unique_ptr<FolderWatch> m_watch;
   std::unique_ptr<FolderWatch> m_book_watch;
 };
 
 }  // namespace
 
-std::unique_ptr<ContactFolder> make_posix_contact_folder(const std::u16string& path,
-                                                         const std::u16string& books_root) {
-  return std::make_unique<PosixContactFolder>(path, books_root);
+std::unique_ptr<ContactFolder> make_posix_contact_folder(const std::u16string& path, const std::u16string& books_root,
+                                                         std::function<void(std::u16string_view)> before_replace) {
+  return std::make_unique<PosixContactFolder>(path, books_root, std::move(before_replace));
 }
 
 }  // namespace teldora

@@ -208,8 +208,9 @@ TEST_F(VdirTest, ChangesByAnotherProcessArriveWithTheirIdentifiers) {
   Contact c;
   c.id = uint32_t(std::stoul(ann));
   ASSERT_TRUE(store->read(c));
-  c.set_value(FieldKind::Mobile, u"+1 555");
-  ASSERT_TRUE(store->update_contact(c));
+  Contact edited = c;
+  edited.set_value(FieldKind::Mobile, u"+1 555");
+  ASSERT_TRUE(store->update_contact(c, edited));
   deliver(*window, *store, 1);
   EXPECT_EQ(events.log, (std::vector<std::string>{"changed " + ann}));
   // No temporary file is left behind.
@@ -226,14 +227,15 @@ TEST_F(VdirTest, KilledWriterLeavesTheOldFile) {
   auto ids = ids_by_first(*store);
   const uint32_t id = ids["Kept"];
   // A big new card takes a while to write; the writer is killed midway.
-  Contact big;
-  big.id = id;
+  Contact base;
+  base.id = id;
+  Contact big = base;
   big.first_name = u"New";
   big.set_value(FieldKind::JobTitle, std::u16string(8 * 1024 * 1024, u'x'));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    for (;;) store->update_contact(big);
+    for (;;) store->update_contact(base, big);
   }
   sleep_ms(30);
   kill(child, SIGKILL);
@@ -382,8 +384,9 @@ TEST_F(VdirTest, NamesAreExactLetterCaseIsNoFallBack) {
   Contact c;
   c.id = other;
   EXPECT_FALSE(store->read(c));
-  c.first_name = u"Edited";
-  EXPECT_FALSE(store->update_contact(c));
+  Contact edited = c;
+  edited.first_name = u"Edited";
+  EXPECT_FALSE(store->update_contact(c, edited));
   EXPECT_FALSE(store->set_photo(other, "\x89PNG"));
   EXPECT_FALSE(store->load_photo(other, 48, 48));
   EXPECT_FALSE(store->delete_contact(other));

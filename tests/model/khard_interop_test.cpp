@@ -78,7 +78,8 @@ TEST(KhardInterop, BothWays) {
   std::vector<Contact> all;
   store.load_all(all);
   ASSERT_EQ(all.size(), 1u);
-  Contact c = all[0];
+  const Contact base = all[0];
+  Contact c = base;
   EXPECT_EQ(c.first_name, u"J\u00f6rg");
   EXPECT_EQ(c.last_name, u"M\u00fcller");
   EXPECT_EQ(c.company, u"Acme");
@@ -89,7 +90,7 @@ TEST(KhardInterop, BothWays) {
   c.set_value(FieldKind::Mobile, u"+49 170 7654321");
   c.set_value(FieldKind::JobTitle, u"Chef");
   c.set_value(FieldKind::Email1, u"");
-  ASSERT_TRUE(store.update_contact(c));
+  ASSERT_TRUE(store.update_contact(base, c));
 
   std::string phones = run({"/usr/bin/khard", "phone", "--parsable"}, root + "/cfg", status);
   EXPECT_EQ(status, 0);

@@ -283,7 +283,10 @@ int run(std::vector<std::string> args) {
     if (!parse_kind(args[1], target)) return fail("unknown kind: " + args[1]);
     Contact c = e->contact;
     apply(c, target, from_utf8(args[2]));
-    if (!doc.store().update_contact(c)) return refused(doc, "the change");
+    // Only this one part is written, onto the card as it is now.
+    FolderOutcome updated = doc.store().update_contact(e->contact, c);
+    if (updated.gone) return fail("contact " + args[0] + " is gone: " + updated.error);
+    if (!updated) return fail("the store refused the change: " + updated.error);
     return 0;
   }
   if (command == "delete" && args.size() == 1) {
