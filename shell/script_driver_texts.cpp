@@ -124,7 +124,9 @@ class Lister {
       const int32_t band = static_cast<int32_t>(item->shown_height());
       if (band > 0) {
         const Box band_box{box.x, top, box.w, band};
-        walk(*item, Point{box.x - item->x(), top - item->y()}, inside.intersect(band_box));
+        // An item's own flag follows its list (hidden with the screen under
+        // an overlay), so only the list's visibility counts.
+        walk(*item, Point{box.x - item->x(), top - item->y()}, inside.intersect(band_box), false);
       }
       top += band;
     }

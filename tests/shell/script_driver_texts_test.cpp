@@ -122,6 +122,11 @@ TEST_F(ScriptTextsTest, APopupFollowsTheScreenItDimsAndTextsAreEscaped) {
   app->push(&popup, true, false);
   const std::u16string texts = texts_of_top();
   EXPECT_EQ(texts.rfind(u"title\t10 5 100 20\ta\\tb\\nc\\\\d\\r\\[e\\]\n", 0), 0u) << to_utf8(texts);
+  // The rows of the list below too, though the list hid them with its
+  // screen.
+  EXPECT_NE(texts.find(u"row\t10 100 100 30\tRow 0\nrow\t10 130 100 30\tRow 1\nquestion"),
+            std::u16string::npos)
+      << to_utf8(texts);
   const std::u16string last = u"question\t20 150 200 20\tSure?\n";
   ASSERT_GE(texts.size(), last.size());
   EXPECT_EQ(texts.substr(texts.size() - last.size()), last);
