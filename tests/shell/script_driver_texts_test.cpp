@@ -88,7 +88,7 @@ TEST_F(ScriptTextsTest, ListsWhatIsShownWhereItIsInDrawingOrder) {
   // Another font and colour without a name, and one equal to the own look.
   rich->add_text(u" [x]", bold, Rgba{200, 0, 0, 255});
   rich->add_text(u"!", make_font(rich->font()->font_spec()), rich->color());
-  app->push(&screen, false, false);
+  app->push(&screen, Push::plain);
 
   EXPECT_EQ(texts_of_top(),
             u"title\t10 5 100 20\tTitle\n"
@@ -116,10 +116,10 @@ TEST_F(ScriptTextsTest, ListsWhatIsShownWhereItIsInDrawingOrder) {
 }
 
 TEST_F(ScriptTextsTest, APopupFollowsTheScreenItDimsAndTextsAreEscaped) {
-  app->push(&screen, false, false);
+  app->push(&screen, Push::plain);
   dynamic_cast<TextElement*>(screen.find_descendant(u"title"))
       ->set_own_text(u"a\tb\nc\\d\r[e]");
-  app->push(&popup, true, false);
+  app->push(&popup, Push::overlay);
   const std::u16string texts = texts_of_top();
   EXPECT_EQ(texts.rfind(u"title\t10 5 100 20\ta\\tb\\nc\\\\d\\r\\[e\\]\n", 0), 0u) << to_utf8(texts);
   // The rows of the list below too, though the list hid them with its
