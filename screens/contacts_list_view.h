@@ -50,7 +50,8 @@ struct TextStyle {
 class ContactsListView : public DocumentListener, public ListAdapter, public AlphabetRulerListener {
  public:
   // Registers with the Document (the process's one, or the given one) for
-  // the view's whole life. skin and owner outlive the view.
+  // the view's whole life. skin and owner outlive the view; the screen's
+  // tree, whose list calls the view back, does not.
   ContactsListView(const LoadedSkin& skin, ContactsListOwner& owner);
   ContactsListView(const LoadedSkin& skin, ContactsListOwner& owner, Document& document);
   ~ContactsListView() override;
