@@ -18,6 +18,7 @@ namespace {
 // default). A skin without the node gives the defaults.
 TextStyle read_style(const LoadedSkin& skin, std::u16string_view name) {
   TextStyle style;
+  style.name = std::u16string(name);
   const SkinNode node = skin.find_node(name);
   if (!node) return style;
   style.font = skin.get_font(node, u"font", style.font);

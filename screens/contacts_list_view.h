@@ -45,6 +45,9 @@ class ContactsListOwner {
 struct TextStyle {
   FontRef font;
   Rgba color{0, 0, 0, 255};
+  // The node's name: runs written in the style carry it (RichTextElement's
+  // run style), so that the script driver can tell them apart.
+  std::u16string name;
 };
 
 class ContactsListView : public DocumentListener, public ListAdapter, public AlphabetRulerListener {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "gfx/loaded_skin.h"
 #include "model/contact_entry.h"
@@ -17,6 +18,9 @@ namespace teldora {
 namespace {
 
 constexpr std::u16string_view kRowNode = u"ContactsListElement";
+// The highlight is named by its node on both lines, also where it keeps the
+// line's font and takes only the node's colour.
+constexpr std::u16string_view kFilteredNode = u"ContactsListElementFilteredText";
 
 // Appends styled runs to one line. "Own" is the line's own font and
 // colour; the highlight style is given per line (the second line keeps its
@@ -42,7 +46,8 @@ class LineWriter {
       own(u" ");
       put(text, h);
     } else {
-      add(std::u16string(u" ") + std::u16string(text), m_second.font, m_second.color);
+      add(std::u16string(u" ") + std::u16string(text), m_second.font, m_second.color,
+          m_second.name);
     }
   }
 
@@ -52,9 +57,12 @@ class LineWriter {
 
  private:
   void highlighted(std::u16string_view text) {
-    if (!text.empty()) add(std::u16string(text), m_highlight_font, m_highlight_color);
+    if (!text.empty())
+      add(std::u16string(text), m_highlight_font, m_highlight_color, std::u16string(kFilteredNode));
   }
-  void add(const std::u16string& text, const FontRef& font, Rgba color) { m_line.add_text(text, font, color); }
+  void add(const std::u16string& text, const FontRef& font, Rgba color, std::u16string style) {
+    m_line.add_text(text, font, color, std::move(style));
+  }
 
   RichTextElement& m_line;
   const FontRef& m_highlight_font;
