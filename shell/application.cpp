@@ -14,6 +14,7 @@
 #include "gfx/text_drawing.h"
 #include "platform/clock.h"
 #include "shell/script_driver.h"
+#include "shell/script_driver_texts.h"
 #include "ui/element.h"
 #include "ui/element_types.h"
 #include "ui/visibility_transition.h"
@@ -315,6 +316,23 @@ bool Application::is_idle() {
 std::u16string Application::dump() {
   if (Element* screen = top()) return screen->dump_text();
   return {};
+}
+
+std::u16string Application::texts() {
+  std::vector<const Element*> shown;
+  if (top_is_overlay()) {
+    // The picture under an overlay is the nearest full screen below it;
+    // overlays in between are not drawn.
+    for (size_t i = m_stack.size() - 1; i-- > 0;) {
+      if (!m_stack[i].overlay) {
+        shown.push_back(m_stack[i].screen);
+        break;
+      }
+    }
+  }
+  if (Element* screen = top()) shown.push_back(screen);
+  const ScreenInfo r = client_area();
+  return list_texts(shown, Point{r.client_width, r.client_height});
 }
 
 bool Application::on_app_key(const KeyInput& key) {

@@ -66,6 +66,9 @@ class Application : public WindowClient, public AppServices {
   void on_display_created() override;
   bool is_idle() override;
   std::u16string dump() override;
+  // The top screen's texts, after those of the screen that shows dimmed
+  // below it when it is an overlay.
+  std::u16string texts() override;
 
   // Input to the top screen.
   bool on_app_key(const KeyInput& key) override;

@@ -37,6 +37,7 @@ constexpr Spec kSpecs[] = {
     {"answer", ScriptDriver::Op::Answer, Spec::Text},
     {"shot", ScriptDriver::Op::Shot, Spec::File},
     {"dump", ScriptDriver::Op::Dump, Spec::None},
+    {"texts", ScriptDriver::Op::Texts, Spec::None},
     {"quit", ScriptDriver::Op::Quit, Spec::None},
 };
 
@@ -274,9 +275,11 @@ bool ScriptDriver::run(const Command& c) {
       }
       return true;
     }
-    case Op::Dump: {
+    case Op::Dump:
+    case Op::Texts: {
       WindowClient* host = m_main_window.host();
-      const std::string text = host ? to_utf8(host->dump()) : std::string();
+      std::string text;
+      if (host) text = to_utf8(c.op == Op::Dump ? host->dump() : host->texts());
       std::fwrite(text.data(), 1, text.size(), stdout);
       std::fflush(stdout);
       return true;

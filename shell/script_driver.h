@@ -15,6 +15,8 @@
 //   answer TEXT        the next file dialog returns TEXT (empty: cancelled)
 //   shot FILE.png      the frame shown last, as a PNG
 //   dump               the top screen's element dump, to standard output
+//   texts              the texts the screen shows, one a line, to standard
+//                      output (shell/script_driver_texts.h)
 //   quit               the quit message
 //
 // A script is parsed whole before it runs; a malformed line is reported as
@@ -42,7 +44,7 @@ bool list_items_drawn(const Element& screen);
 class ScriptDriver {
  public:
   enum class Op { Wait, Idle, Tap, Down, Move, Up, Key, KeyDown, KeyUp, Type, CommandLine, Resize,
-                  Answer, Shot, Dump, Quit };
+                  Answer, Shot, Dump, Texts, Quit };
   struct Command {
     Op op = Op::Quit;
     int line = 0;

@@ -59,9 +59,11 @@ class WindowClient {
   virtual void on_resolution_changed() {}
 
   // For the script driver: nothing is due (no redraw, no animation, no
-  // loading), and the top screen's element dump.
+  // loading), the top screen's element dump, and the texts the screen shows
+  // (shell/script_driver_texts.h).
   virtual bool is_idle() { return !needs_redraw(false); }
   virtual std::u16string dump() { return {}; }
+  virtual std::u16string texts() { return {}; }
 };
 
 }  // namespace teldora

@@ -1,6 +1,7 @@
 #include "ui/rich_text_element.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gfx/clip_scope.h"
 #include "gfx/loaded_skin.h"
@@ -59,10 +60,12 @@ void RichTextElement::draw(RenderSurface& target, Point offset) {
   Element::draw(target, offset);
 }
 
-void RichTextElement::add_text(const std::u16string& text, const FontRef& font, Rgba color) {
+void RichTextElement::add_text(const std::u16string& text, const FontRef& font, Rgba color,
+                               std::u16string style) {
   TextRun run;
   run.kind = TextRun::Kind::Text;
   run.text = text;
+  run.style = std::move(style);
   if (!m_wrap) std::replace(run.text.begin(), run.text.end(), u'\n', u' ');
   run.font = font ? font : empty_font();
   run.color = color;

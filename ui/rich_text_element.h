@@ -31,6 +31,10 @@ class RichTextElement : public Element {
     // element runs: the one child.
     std::vector<Element*> pieces;
     std::u16string text;
+    // The name of the look the run was written in, usually the skin node
+    // its font and colour came from; empty for the element's own look. Only
+    // read by those who list the screen's texts (the script driver).
+    std::u16string style;
     FontRef font;
     Rgba color{0, 0, 0, 255};
     Point measured;                // one-line width and font height
@@ -61,8 +65,10 @@ class RichTextElement : public Element {
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;
 
-  // Appends a text run (newlines become spaces unless wrapping).
-  void add_text(const std::u16string& text, const FontRef& font, Rgba color);
+  // Appends a text run (newlines become spaces unless wrapping); style
+  // names its look (see TextRun::style).
+  void add_text(const std::u16string& text, const FontRef& font, Rgba color,
+                std::u16string style = {});
   void add_text(const std::u16string& text);
   // clear_text, then add_text.
   void set_own_text(const std::u16string& text);

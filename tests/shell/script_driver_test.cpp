@@ -31,6 +31,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
       "answer /tmp/photo.jpg\n"
       "shot out/first.png\n"
       "   dump\n"
+      "texts\n"
       "quit";
   std::string error;
   auto commands = ScriptDriver::parse("s.txt", source, error);
@@ -51,7 +52,8 @@ TEST(ScriptParse, ReadsEveryCommand) {
       {Op::CommandLine, 15, 0, 0, 0, ""},    {Op::Resize, 16, 320, 240, 0, ""},
       {Op::Answer, 17, 0, 0, 0, "/tmp/photo.jpg"},
       {Op::Shot, 18, 0, 0, 0, "out/first.png"},
-      {Op::Dump, 19, 0, 0, 0, ""},           {Op::Quit, 20, 0, 0, 0, ""},
+      {Op::Dump, 19, 0, 0, 0, ""},           {Op::Texts, 20, 0, 0, 0, ""},
+      {Op::Quit, 21, 0, 0, 0, ""},
   };
   ASSERT_EQ(commands->size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
