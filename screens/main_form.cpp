@@ -58,6 +58,12 @@ constexpr TestCommand kTestCommands[] = {
 
 constexpr int kTestContacts = 100;
 
+// The badge is a text of its own or a group with a "#text" inside.
+void set_badge_text(Element& badge, const std::u16string& text) {
+  badge.set_text(badge.id(), text);
+  badge.set_text(u"#text", text);
+}
+
 
 }  // namespace
 
@@ -72,8 +78,9 @@ MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_docum
   m_reload = std::make_unique<ReloadScreen>(m_skin);
   m_favorites = std::make_unique<FavoritesView>(
       m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
-  m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
+  // The tree first: a skin without "Main" is named as such.
   build_tree();
+  m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
   m_skin.add_listener(this);
   m_document.add_listener(this);
   log() << u"MainForm() = " << watch.seconds() << u"\n";
@@ -230,7 +237,7 @@ void MainForm::refresh_badge() {
     m_button_recents->select(m_tab == Tab::Recents ? 1 : 0, false);
     for (size_t i = 0; i < m_button_recents->frame_count(); ++i)
       if (ButtonElement* frame = m_button_recents->frame_button(i)) frame->set_caption(u"");
-    m_recent_count->set_text(u"#text", u"");
+    set_badge_text(*m_recent_count, u"");
     m_recent_count->set_visible(false);
     return;
   }
@@ -239,7 +246,7 @@ void MainForm::refresh_badge() {
   const std::u16string caption = format_int(int64_t(count));
   for (size_t i = 0; i < m_button_recents->frame_count(); ++i)
     if (ButtonElement* frame = m_button_recents->frame_button(i)) frame->set_caption(caption);
-  m_recent_count->set_text(u"#text", caption);
+  set_badge_text(*m_recent_count, caption);
   m_recent_count->set_visible(true);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "foundation/paths.h"
 #include "gfx/loaded_skin.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
@@ -162,7 +163,7 @@ bool SplashForm::build_main_form() {
     return true;
   } catch (const NodeException& e) {
     m_main_form.reset();
-    report(u"The skin " + m_main_skin.path() + u" cannot show Teldora's screens: " +
+    report(u"The skin " + expand_path(m_main_skin.path()) + u" cannot show Teldora's screens: " +
            from_utf8(e.what()) + u".\nPlease choose or reinstall another skin.");
   }
   m_exit_code = kExitSkinIncomplete;
