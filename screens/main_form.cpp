@@ -78,6 +78,7 @@ MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_docum
   m_reload = std::make_unique<ReloadScreen>(m_skin);
   m_favorites = std::make_unique<FavoritesView>(
       m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
+  m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
   // The tree first: a skin without "Main" is named as such.
   build_tree();
   m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
@@ -105,6 +106,7 @@ void MainForm::build_tree() {
   m_favorites_page = m_favorites->container();
   m_recents_page = bind_observed(u"RecentsContainer", nullptr);
   m_keypad_panel = bind_observed(u"KeyboardContainer", nullptr);
+  m_keypad->bind(*this);
 
   auto multinode = [this](std::u16string_view id) {
     auto* found = dynamic_cast<MultiNodeElement*>(bind_child(id, &m_tab_role));
@@ -152,7 +154,7 @@ bool MainForm::menu_open() const {
   return app && app->on_stack(&m_menu->root());
 }
 
-bool MainForm::keypad_open() const { return m_keypad_panel->visible(); }
+bool MainForm::keypad_open() const { return m_keypad->is_open(); }
 
 void MainForm::click(MultiNodeElement& multinode) {
   tab_button(m_tab)->select(0, false);
@@ -195,24 +197,18 @@ void MainForm::open_keypad() {
   if (keypad_open()) return;
   m_ruler->show(false);
   m_open_keyboard->show(false);
-  m_number.clear();
-  m_keypad_panel->show(true);
+  m_keypad->open(true);
 }
 
-void MainForm::close_keypad(bool animate) {
-  if (!keypad_open()) return;
-  // The number goes first, so the filter is clear before the panel is.
-  set_number(u"");
-  if (animate) m_keypad_panel->show(false);
-  else m_keypad_panel->set_visible(false);
+// The keypad empties its number (and so the filter) before it closes.
+void MainForm::close_keypad(bool animate) { m_keypad->close(animate); }
+
+void MainForm::keypad_closed() {
   m_open_keyboard->show(true);
   m_ruler->show(true);
 }
 
-void MainForm::set_number(const std::u16string& number) {
-  m_number = number;
-  number_changed(number);
-}
+void MainForm::set_number(const std::u16string& number) { m_keypad->set_number(number); }
 
 void MainForm::number_changed(const std::u16string& number) {
   Stopwatch watch;

@@ -20,6 +20,8 @@
 
 #include "gfx/skin_listener.h"
 #include "model/refresh_hint.h"
+#include "screens/contacts_list_view.h"
+#include "screens/keyboard_container.h"
 #include "shell/application_listener.h"
 #include "ui/binding_role.h"
 #include "ui/form.h"
@@ -41,7 +43,9 @@ class MainForm : public Form,
                  public ApplicationListener,
                  public MenuProvider,
                  public SkinListener,
-                 public DocumentListener {
+                 public DocumentListener,
+                 public KeypadListener,
+                 public ContactsListOwner {
  public:
   MainForm(LoadedSkin& skin, Document& document);
   ~MainForm() override;
@@ -64,8 +68,8 @@ class MainForm : public Form,
   // hidden while it shows.
   void open_keypad();
   void close_keypad(bool animate);
-  // The typed number and with it the contacts filter; the keypad's own
-  // path, so the two never disagree.
+  // The typed number and with it the contacts filter, through the keypad,
+  // so the two never disagree.
   void set_number(const std::u16string& number);
 
   // The missed calls: frame 2 of the recents tab with the count as its
@@ -92,12 +96,15 @@ class MainForm : public Form,
   // The call log's changes reach the badge.
   void on_document_refresh(const RefreshHint& hint) override;
 
-  // The number typed on the keypad: the Document's filter follows.
-  void number_changed(const std::u16string& number);
-  // A call from the keypad (logged until calls are placed).
-  void call(const std::u16string& number);
-  // A contact chosen in a list (logged until the contact card exists).
+  // KeypadListener: the typed number is the Document's filter; a call is
+  // logged (and the number kept) until calls are placed.
+  void number_changed(const std::u16string& number) override;
+  void keypad_closed() override;
+  void call(const std::u16string& number) override;
+  // ContactsListOwner: logged until the contact card exists.
+  void contact_chosen(const ContactEntry& entry) override { open_contact(entry); }
   void open_contact(const ContactEntry& entry);
+  KeyboardContainer& keypad() const { return *m_keypad; }
 
  private:
   class TabRole : public MultiNodeRole {
@@ -137,6 +144,7 @@ class MainForm : public Form,
   KeypadButtonRole m_keypad_role{*this};
   std::unique_ptr<ReloadScreen> m_reload;
   std::unique_ptr<FavoritesView> m_favorites;
+  std::unique_ptr<KeyboardContainer> m_keypad;
   std::unique_ptr<Menu> m_menu;
 
   // Bound in the current tree.
@@ -154,7 +162,6 @@ class MainForm : public Form,
   ListElement* m_contacts_list = nullptr;
 
   Tab m_tab = Tab::Contacts;
-  std::u16string m_number;
 };
 
 }  // namespace teldora

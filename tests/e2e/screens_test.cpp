@@ -369,6 +369,33 @@ TEST_F(ScreensTest, LanguageSwitchKeepsTheTab) {
   EXPECT_NE(slurp(env.path("config/teldora/registry.reg")).find("german"), std::string::npos);
 }
 
+// The keypad panel is the bottom 160 pixels: the number with call and
+// close (call moves right while close is hidden, a number typed), then the rows 1 2 3, 4 5 6, 7 8 9 and # 0 back space, 32 pixels
+// each, the keys 80 pixels wide.
+TEST_F(ScreensTest, KeypadFiltersCallsAndClosesWithTheTab) {
+  const Rgb kKey = seen(90, 90, 90);
+  const Outcome r = run(std::string(kStarted) +
+                        "tap 220 300\nidle\nshot open.png\n"
+                        "tap 120 240\nidle\ntap 200 240\nidle\ntap 40 240\nidle\ntap 220 176\nidle\n"
+                        "tap 90 20\nidle\ntap 30 20\nidle\nshot back.png\n"
+                        "tap 30 20\nidle\nshot again.png\ntap 168 176\nidle\n"
+                        "tap 30 20\nidle\nshot closed.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.shot("open.png").at(kPageX, 240), kKey);
+  EXPECT_EQ(r.shot("back.png").at(kPageX, 240), kContactsPage) << "leaving the tab closed the keypad";
+  EXPECT_EQ(r.shot("again.png").at(kPageX, 240), kKey) << "a second tap on the tab opens it";
+  EXPECT_EQ(r.shot("closed.png").at(kPageX, 240), kContactsPage) << "and a third closes it";
+  EXPECT_EQ(r.shot("closed.png").at(220, 300), seen(0, 0, 0)) << "open_keyboard is back";
+  // The typed number reached the call; reopened, the keypad starts empty.
+  EXPECT_TRUE(in_order(r.log, {"MainForm: call 564 ", "MainForm: tab button_favorits\n",
+                               "MainForm: call  "}));
+  size_t filters = 0;
+  for (size_t at = r.log.find("set_filter_string() = "); at != std::string::npos;
+       at = r.log.find("set_filter_string() = ", at + 1))
+    ++filters;
+  EXPECT_GE(filters, 3u);
+}
+
 TEST_F(ScreensTest, MainSkinWithoutTheMainFormStopsWithItsName) {
   use_main_skin("blank.skin");
   const Outcome r = run("wait 3000\nquit\n");
