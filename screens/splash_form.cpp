@@ -138,7 +138,7 @@ void SplashForm::hand_over() {
   if (m_close_held && (!m_main_form || m_main_form->on_close())) m_app.main_window().window().destroy();
 }
 
-void SplashForm::load() {
+void SplashForm::run_loader() {
   sleep_ms(kLoaderPauseMs);
   m_document = std::make_unique<Document>(DocumentSetup::from_settings());
   if (!load_main_skin(m_main_skin, u"Teldora", u"", m_screen)) {

@@ -96,7 +96,7 @@ class SplashForm : public Form,
     explicit Loader(SplashForm& splash) : m_splash(splash) {}
 
    protected:
-    void run() override { m_splash.load(); }
+    void run() override { m_splash.run_loader(); }
 
    private:
     SplashForm& m_splash;
@@ -104,7 +104,7 @@ class SplashForm : public Form,
 
   void build_picture();
   // The loader thread's work.
-  void load();
+  void run_loader();
   bool build_main_form();
   void hand_over();
   void report(const std::u16string& message);
