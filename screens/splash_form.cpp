@@ -112,6 +112,8 @@ void SplashForm::tick(double seconds) {
   if (m_loader.is_running()) {
     // Let the loader have the processor once the splash has been seen.
     if (m_total_time > kSlowDownAfter) sleep_ms(kYieldMs);
+    // Start-up is not over (a script's idle waits for the main form).
+    mark_dirty_up();
     return;
   }
   hand_over();
