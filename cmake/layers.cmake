@@ -28,7 +28,7 @@ set(TELDORA_LAYERS platform foundation skin gfx ui shell model screens actions)
 # Folders and files that may include anything: the tools, the tests, the
 # benchmarks and the program's entry.
 set(TELDORA_LAYER_FREE_FOLDERS tools tests bench)
-set(TELDORA_LAYER_FREE_FILES shell/main.cpp)
+set(TELDORA_LAYER_FREE_FILES screens/main.cpp)
 
 # The headers of <...> that code above platform/ may include: the C++
 # standard library and the C library headers it carries. Anything else in

@@ -15,8 +15,6 @@
 #include "shell/program_setup.h"
 #include "shell/script_driver.h"
 #include "shell/single_instance.h"
-#include "skin/node_exceptions.h"
-#include "ui/form.h"
 
 namespace teldora {
 
@@ -30,33 +28,23 @@ constexpr char16_t kNoLanguages[] =
     u"\u044b\u0435 \u0444\u0430\u0439\u043b\u044b, \u043d\u0443\u0436\u043d\u0430 "
     u"\u043f\u0435\u0440\u0435\u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\n";
 
-// Until the splash screen and the main form exist, the splash skin's
-// "Splash" node is the program's screen.
-class SplashPicture : public Form {
- public:
-  explicit SplashPicture(const LoadedSkin& skin) { build(skin, u"Splash"); }
-};
-
-// The splash and the message loop (the splash skin is loaded).
-int run_splash(Application& app, LoadedSkin& splash_skin, Script& script) {
-  std::unique_ptr<SplashPicture> splash;
-  try {
-    splash = std::make_unique<SplashPicture>(splash_skin);
-  } catch (const NodeException& e) {
-    // A splash skin without its node shows nothing of its own; the program
-    // still runs with the application's background until closed.
-    log() << u"Splash: " << from_utf8(e.what()) << u"\n";
-  }
-  if (splash) app.push(splash.get(), Push::overlay | Push::animate);
+// The screens and the message loop (the splash skin is loaded).
+int run_screens(Application& app, LoadedSkin& splash_skin, LoadedSkin& main_skin,
+                const std::u16string& command_line, const StartupFactory& make_screens,
+                Script& script) {
+  std::unique_ptr<StartupScreens> screens;
+  if (make_screens) screens = make_screens(splash_skin, main_skin, command_line);
   log_timed(u" start: 6\n");
-  const int exit_code = run_message_loop(app.main_window(), script);
-  if (splash) app.pop(splash.get(), false);
+  int exit_code = run_message_loop(app.main_window(), script);
+  if (screens && screens->exit_code() != 0) exit_code = screens->exit_code();
+  // Before the skins it was built from go.
+  screens.reset();
   return exit_code;
 }
 
 }  // namespace
 
-int teldora_main(const std::u16string& command_line) {
+int teldora_main(const std::u16string& command_line, const StartupFactory& make_screens) {
   log_timed(u" start: 1\n");
   const std::u16string cmd_line = command_line;
 
@@ -104,7 +92,7 @@ int teldora_main(const std::u16string& command_line) {
         if (!splash_skin.load_skin(u"%app_path%/skins/bin/splash.skin", app.client_area())) {
           app.main_window().window().message_box(kApplicationName, text(u"NoSkins"));
         } else {
-          exit_code = run_splash(app, splash_skin, script);
+          exit_code = run_screens(app, splash_skin, main_skin, cmd_line, make_screens, script);
         }
       }
       release_language_table(&main_skin.language());

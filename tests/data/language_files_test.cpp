@@ -107,7 +107,10 @@ TEST(LanguageFiles, EveryLanguageHasEveryKeyTheScreensAskFor) {
   for (const char* key : kScreenKeys) wanted[key] = "the screens";
   for (int i = 0; i < kFieldKindCount; ++i)
     wanted[to_utf8(field_kind_name(field_kind_from_int(i)))] = "a field kind";
-  for (const std::string& key : keys_in_sources()) wanted.emplace(key, "a source");
+  for (const std::string& key : keys_in_sources()) {
+    // The four-button item shows its buttons' texts, never the entry's.
+    if (key != "Magic4Buttons") wanted.emplace(key, "a source");
+  }
   for (const std::string& key : keys_in_skins()) wanted.emplace(key, "a skin");
   for (const char* name : kLanguages) {
     SCOPED_TRACE(name);

@@ -78,12 +78,17 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, LogLinesComeInOrder) {
   ship_languages();
   ship_splash();
+  // A main skin, so that the loader makes the main form.
+  fsys::copy_file(fsys::path(TELDORA_E2E_SKINS) / "screens.skin", program / "skins/bin/default.skin");
+  std::ofstream(env.path("script.txt")) << "wait 1000\nquit\n";
   const Started s = start();
   ASSERT_EQ(s.exit_code, 0) << s.err;
   size_t at = 0;
   for (const char* line : {" start: 1\n", " start: 2\n", " GameBase 0\n", " GameBase 5\n",
                            "Application::Application() this=", " start: 3\n", " start: 5\n",
-                           " start: 6\n", "Application::~Application()\n"}) {
+                           " start: 6\n", " start: run: 2\n", " start: run: 3\n",
+                           " start: run: 4\n", " start: run: 5\n", " WinMain 10\n",
+                           "Application::~Application()\n"}) {
     const size_t found = s.log.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << s.log;
     at = found + 1;

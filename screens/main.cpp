@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/utf.h"
+#include "screens/splash_form.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
-  return teldora::teldora_main(teldora::from_utf8(line));
+  return teldora::teldora_main(teldora::from_utf8(line), &teldora::SplashForm::start);
 }

@@ -1,0 +1,438 @@
+#include "screens/main_form.h"
+
+#include <algorithm>
+
+#include "foundation/file.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "gfx/loaded_skin.h"
+#include "model/call_log.h"
+#include "model/contact_store.h"
+#include "model/document.h"
+#include "platform/clock.h"
+#include "platform/utf.h"
+#include "screens/contact_names.h"
+#include "screens/favorites_view.h"
+#include "screens/reload_screen.h"
+#include "shell/application.h"
+#include "shell/catalog.h"
+#include "shell/catalog_skin.h"
+#include "shell/language_text.h"
+#include "skin/node_exceptions.h"
+#include "ui/button_element.h"
+#include "ui/list_element.h"
+#include "ui/menu.h"
+
+#ifndef TELDORA_VERSION
+#define TELDORA_VERSION "0"
+#endif
+
+namespace teldora {
+
+namespace {
+
+constexpr char16_t kApp[] = u"Teldora";
+constexpr char16_t kCancelNode[] = u"MenuElementRed";
+
+MenuEntry entry(std::u16string name, std::u16string item_node = {}) {
+  MenuEntry e;
+  e.name = std::move(name);
+  e.item_node = std::move(item_node);
+  return e;
+}
+
+MenuEntry cancel_entry() { return entry(u"Cancel", kCancelNode); }
+
+// The test commands (offered while the log is on) change the address book
+// only once confirmed in a sub-menu of their own.
+struct TestCommand {
+  const char16_t* name;
+  const char16_t* confirmed;
+};
+constexpr TestCommand kTestCommands[] = {
+    {u"AddContacts", u"ReallyAddContacts"},
+    {u"BindContacts", u"ReallyBindContacts"},
+    {u"EraseContacts", u"ReallyEraseContacts"},
+};
+
+constexpr int kTestContacts = 100;
+
+// The badge is a text of its own or a group with a "#text" inside.
+void set_badge_text(Element& badge, const std::u16string& text) {
+  badge.set_text(badge.id(), text);
+  badge.set_text(u"#text", text);
+}
+
+
+}  // namespace
+
+void MainForm::TabRole::on_click(Element& element, const ButtonClick&) {
+  if (auto* multinode = dynamic_cast<MultiNodeElement*>(&element)) m_form.click(*multinode);
+}
+
+void MainForm::KeypadButtonRole::on_click(Element&, const ButtonClick&) { m_form.open_keypad(); }
+
+MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
+  Stopwatch watch;
+  m_reload = std::make_unique<ReloadScreen>(m_skin);
+  m_favorites = std::make_unique<FavoritesView>(
+      m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
+  m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
+  // The tree first: a skin without "Main" is named as such.
+  build_tree();
+  m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
+  m_skin.add_listener(this);
+  m_document.add_listener(this);
+  log() << u"MainForm() = " << watch.seconds() << u"\n";
+}
+
+MainForm::~MainForm() {
+  m_document.remove_listener(this);
+  m_skin.remove_listener(this);
+  if (Application* app = Application::instance()) {
+    app->pop(m_reload.get(), false);
+    m_menu->close();
+    if (app->listener() == this) app->set_listener(nullptr);
+  }
+}
+
+void MainForm::build_tree() {
+  build(m_skin, u"Main");
+  m_favorites->bind(*this);
+  m_contacts_page = bind_observed(u"ContactSelectorContainer", nullptr);
+  m_contacts_list = dynamic_cast<ListElement*>(m_contacts_page->find_descendant(u"ContactsList"));
+  if (!m_contacts_list) throw NodeNotFound(u"ContactSelectorContainer", u"ContactsList");
+  m_favorites_page = m_favorites->container();
+  m_recents_page = bind_observed(u"RecentsContainer", nullptr);
+  m_keypad_panel = bind_observed(u"KeyboardContainer", nullptr);
+  m_keypad->bind(*this);
+
+  auto multinode = [this](std::u16string_view id) {
+    auto* found = dynamic_cast<MultiNodeElement*>(bind_child(id, &m_tab_role));
+    if (!found) throw NodeNotFound(this->id(), std::u16string(id));
+    return found;
+  };
+  m_button_contacts = multinode(u"button_contacts");
+  m_button_favorits = multinode(u"button_favorits");
+  m_button_recents = multinode(u"button_recents");
+  m_button_menu = multinode(u"button_menu");
+  m_open_keyboard = dynamic_cast<ButtonElement*>(bind_child(u"open_keyboard", &m_keypad_role));
+  if (!m_open_keyboard) throw NodeNotFound(id(), u"open_keyboard");
+  m_ruler = bind_observed(u"ContactsListRuler", nullptr);
+  m_recent_count = m_button_recents->find_descendant(u"recent_count");
+  if (!m_recent_count) throw NodeNotFound(u"button_recents", u"recent_count");
+
+  m_recents_page->set_visible(false);
+  m_favorites_page->set_visible(false);
+  m_keypad_panel->set_visible(false);
+  m_tab = Tab::Contacts;
+  m_button_contacts->select(1, false);
+  refresh_badge();
+}
+
+MultiNodeElement* MainForm::tab_button(Tab tab) const {
+  switch (tab) {
+    case Tab::Contacts: return m_button_contacts;
+    case Tab::Favorites: return m_button_favorits;
+    case Tab::Recents: return m_button_recents;
+  }
+  return nullptr;
+}
+
+Element* MainForm::page(Tab tab) const {
+  switch (tab) {
+    case Tab::Contacts: return m_contacts_page;
+    case Tab::Favorites: return m_favorites_page;
+    case Tab::Recents: return m_recents_page;
+  }
+  return nullptr;
+}
+
+bool MainForm::menu_open() const {
+  const Application* app = Application::instance();
+  return app && app->on_stack(&m_menu->root());
+}
+
+bool MainForm::keypad_open() const { return m_keypad->is_open(); }
+
+void MainForm::click(MultiNodeElement& multinode) {
+  tab_button(m_tab)->select(0, false);
+  if (&multinode == m_button_contacts) {
+    if (m_contacts_page->visible() && keypad_open()) {
+      close_keypad(true);
+    } else if (m_tab == Tab::Contacts) {
+      open_keypad();
+    }
+    m_tab = Tab::Contacts;
+    set_number(u"");
+  } else if (&multinode == m_button_favorits) {
+    m_tab = Tab::Favorites;
+  } else if (&multinode == m_button_recents) {
+    m_tab = Tab::Recents;
+  } else if (&multinode == m_button_menu) {
+    open_menu();
+    return;
+  }
+  refresh_badge();
+  tab_button(m_tab)->select(1, false);
+  show_pages();
+}
+
+void MainForm::select_tab(Tab tab) { click(*tab_button(tab)); }
+
+void MainForm::show_pages() {
+  for (Tab tab : {Tab::Contacts, Tab::Favorites, Tab::Recents})
+    page(tab)->set_visible(tab_button(tab)->current() == 1);
+  if (m_tab != Tab::Contacts && keypad_open()) close_keypad(false);
+  log() << u"MainForm: tab " << tab_button(m_tab)->id() << u"\n";
+}
+
+void MainForm::open_menu() {
+  m_button_menu->select(1, false);
+  m_menu->open(u"MainMenu", u"", MenuOpen::Push);
+}
+
+void MainForm::open_keypad() {
+  if (keypad_open()) return;
+  m_ruler->show(false);
+  m_open_keyboard->show(false);
+  m_keypad->open(true);
+}
+
+// The keypad empties its number (and so the filter) before it closes.
+void MainForm::close_keypad(bool animate) { m_keypad->close(animate); }
+
+void MainForm::keypad_closed() {
+  m_open_keyboard->show(true);
+  m_ruler->show(true);
+}
+
+void MainForm::set_number(const std::u16string& number) { m_keypad->set_number(number); }
+
+void MainForm::number_changed(const std::u16string& number) {
+  Stopwatch watch;
+  m_document.set_filter_string(number);
+  log() << u"Document::get_instance()->set_filter_string() = " << watch.seconds() << u"\n";
+}
+
+void MainForm::call(const std::u16string& number) {
+  // The number stays on the keypad: no call was placed.
+  log() << u"MainForm: call " << number << u" (calls are not placed yet)\n";
+}
+
+void MainForm::open_contact(const ContactEntry& chosen) {
+  log() << u"MainForm: open contact " << chosen.contact.id << u" " << display_name(chosen.contact)
+        << u" (the contact card comes later)\n";
+}
+
+void MainForm::refresh_badge() {
+  CallLog& calls = m_document.call_log();
+  const uint32_t count = calls.missed_call_count();
+  if (count == 0) {
+    m_button_recents->select(m_tab == Tab::Recents ? 1 : 0, false);
+    for (size_t i = 0; i < m_button_recents->frame_count(); ++i)
+      if (ButtonElement* frame = m_button_recents->frame_button(i)) frame->set_caption(u"");
+    set_badge_text(*m_recent_count, u"");
+    m_recent_count->set_visible(false);
+    return;
+  }
+  if (m_tab == Tab::Recents) calls.reset_missed_call_count();
+  else m_button_recents->select(2, false);
+  const std::u16string caption = format_int(int64_t(count));
+  for (size_t i = 0; i < m_button_recents->frame_count(); ++i)
+    if (ButtonElement* frame = m_button_recents->frame_button(i)) frame->set_caption(caption);
+  set_badge_text(*m_recent_count, caption);
+  m_recent_count->set_visible(true);
+}
+
+void MainForm::on_document_refresh(const RefreshHint& hint) {
+  if (hint.kind == RefreshKind::recent_add && m_document.load_done()) refresh_badge();
+}
+
+void MainForm::on_activate() {
+  m_document.reload_call_log();
+  refresh_badge();
+}
+
+void MainForm::on_resolution_changed() {
+  if (Application* app = Application::instance())
+    app->set_fullscreen(app->main_window().device_screen().orientation);
+}
+
+void MainForm::on_screen_popped(Element* screen) {
+  // However the menu closed (a command, Cancel, Backspace), the menu
+  // button shows it is closed.
+  if (screen == &m_menu->root() && m_button_menu) m_button_menu->select(0, false);
+}
+
+bool MainForm::on_app_key(const KeyEvent& key) {
+  Application* app = Application::instance();
+  if (!app || !key.down) return false;
+  if (key.code == KeySoftLeft && app->top() == this) {
+    open_menu();
+    return true;
+  }
+  if (key.code == KeySoftRight) {
+    if (menu_open()) {
+      m_menu->close();
+      return true;
+    }
+    if (app->top() == this && keypad_open()) {
+      close_keypad(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainForm::return_to_main_form() {
+  Application* app = Application::instance();
+  if (!app || !app->on_stack(this)) return;
+  while (app->top() && app->top() != this) {
+    Element* top = app->top();
+    if (top == &m_menu->root()) m_menu->close();
+    else app->pop(top, true);
+    if (app->top() == top) break;  // nothing more can be closed
+  }
+}
+
+void MainForm::on_command_line(const std::u16string& text) {
+  ApplicationListener::on_command_line(text);  // to the front
+  log() << u"MainForm: command line " << text << u"\n";
+  if (text == u"recents" || text == u"favorites" || text == u"contacts") {
+    return_to_main_form();
+    select_tab(text == u"recents" ? Tab::Recents : text == u"favorites" ? Tab::Favorites : Tab::Contacts);
+    return;
+  }
+  constexpr std::u16string_view kOpen = u"open:";
+  const size_t at = text.find(kOpen);
+  if (text.size() <= kOpen.size() || at == std::u16string::npos) return;
+  const std::u16string number = text.substr(at + kOpen.size());
+  return_to_main_form();
+  if (ContactEntry* found = m_document.find_by_number(number)) {
+    close_keypad(false);
+    open_contact(*found);
+    set_number(u"");
+  } else if (!number.empty()) {
+    log() << u"MainForm: no contact has the number " << number << u"\n";
+  } else {
+    log() << u"MainForm: NewContact (the contact card comes later)\n";
+  }
+}
+
+void MainForm::main_menu(std::vector<MenuEntry>& entries) const {
+  entries.push_back(entry(u"Magic4Buttons", u"MenuElement4Buttons"));
+  entries.push_back(entry(u"NewContact"));
+  if (log_enabled())
+    for (const TestCommand& command : kTestCommands) entries.push_back(entry(command.name));
+  entries.push_back(entry(u"Sort"));
+  if (more_than_one_language()) entries.push_back(entry(u"Language"));
+  if (more_than_one_skin()) entries.push_back(entry(u"Skin"));
+  entries.push_back(cancel_entry());
+}
+
+bool MainForm::run_test_command(const std::u16string& name, std::u16string& caption,
+                                std::vector<MenuEntry>& entries) {
+  for (const TestCommand& command : kTestCommands) {
+    // Only while the log is on, as the entries themselves.
+    if (!log_enabled()) return false;
+    if (name == command.name) {
+      // What will happen, and the way out.
+      caption = text(command.name);
+      entries.push_back(entry(command.confirmed));
+      entries.push_back(cancel_entry());
+      return true;
+    }
+    if (name != command.confirmed) continue;
+    log() << u"MainForm: " << name << u"\n";
+    if (name == u"ReallyAddContacts") m_document.store().add_test_contacts(kTestContacts);
+    else if (name == u"ReallyEraseContacts") m_document.store().erase_contacts();
+    else m_document.bind_contacts();
+    return true;
+  }
+  return false;
+}
+
+bool MainForm::catalog_menu(const std::u16string& name, std::vector<MenuEntry>& entries) {
+  Application* app = Application::instance();
+  LoadedSkinCatalog catalog(m_skin, [app] { return app ? app->client_area() : ScreenInfo{}; });
+  std::vector<CatalogEntry> found;
+  const bool language = name == u"Language" || name.starts_with(u"Language#");
+  const bool switched = language ? language_menu(catalog, kApp, name, found, kCancelNode)
+                                 : skin_menu(catalog, kApp, name, found, kCancelNode);
+  for (const CatalogEntry& c : found) {
+    MenuEntry e = entry(c.name, c.item_node);
+    e.caption = c.caption;
+    e.checked = c.checked;
+    entries.push_back(std::move(e));
+  }
+  if (switched) {
+    log() << u"MainForm: switched to " << name << u"\n";
+    push_reload_screen();
+  }
+  return language || name == u"Skin" || name.starts_with(u"Skin#");
+}
+
+void MainForm::push_reload_screen() {
+  // The keypad's number (and with it the filter) goes with the old tree,
+  // so the two agree after the rebuild.
+  close_keypad(false);
+  set_number(u"");
+  if (Application* app = Application::instance()) app->push(m_reload.get(), Push::overlay | Push::animate);
+}
+
+void MainForm::about() {
+  Application* app = Application::instance();
+  const std::u16string message = std::u16string(kApp) + u" " + from_utf8(TELDORA_VERSION) +
+                                 u"\n" + text(u"AboutText");
+  log() << u"MainForm: About\n";
+  if (app) app->main_window().window().message_box(kApp, message);
+}
+
+void MainForm::get_menu(intptr_t, const std::u16string& name, std::u16string& caption,
+                        std::vector<MenuEntry>& entries) {
+  Application* app = Application::instance();
+  if (name == u"MainMenu") {
+    main_menu(entries);
+  } else if (name == u"Sort") {
+    for (const char16_t* order : {u"SortByFirstname", u"SortByLastname", u"SortByCompany"})
+      entries.push_back(entry(order));
+    entries[size_t(std::clamp(m_document.sorting(), 0, 2))].checked = true;
+    entries.push_back(cancel_entry());
+  } else if (name == u"SortByFirstname" || name == u"SortByLastname" || name == u"SortByCompany") {
+    m_document.set_sorting(name == u"SortByFirstname" ? 0 : name == u"SortByLastname" ? 1 : 2);
+    log() << u"MainForm: " << name << u"\n";
+  } else if (name == u"NewContact") {
+    log() << u"MainForm: NewContact (the contact card comes later)\n";
+  } else if (name == u"About") {
+    about();
+  } else if (name == u"Help") {
+    const std::u16string page = u"%app_path%/" + text(u"Help_link");
+    log() << u"MainForm: Help " << page << u"\n";
+    execute_file(page, u"");
+  } else if (name == u"Minimize") {
+    if (app) app->minimize();
+  } else if (name == u"Exit") {
+    if (app) app->quit();
+  } else if (!run_test_command(name, caption, entries)) {
+    catalog_menu(name, entries);
+  }
+  std::u16string names;
+  for (const MenuEntry& e : entries) names += u" " + e.name;
+  log() << u"MainForm: menu " << name << u":" << names << u"\n";
+}
+
+void MainForm::reload_skin(LoadedSkin&) {
+  const Tab tab = m_tab;
+  const double favorites_offset = m_favorites->list() ? m_favorites->list()->offset() : 0.0;
+  const double contacts_offset = m_contacts_list ? m_contacts_list->offset() : 0.0;
+  build_tree();
+  if (tab != Tab::Contacts) select_tab(tab);
+  // The lists refill at their next tick; they start where they were.
+  m_favorites->list()->set_offset(favorites_offset);
+  m_contacts_list->set_offset(contacts_offset);
+  if (Application* app = Application::instance(); app && app->on_stack(this)) app->lay_out(*this);
+}
+
+}  // namespace teldora

@@ -1,0 +1,410 @@
+// The main screens run whole through scripts: the start-up hand-over, the
+// tabs and the missed-call badge, the main menu, command lines, language
+// switches and a main skin that lacks the main form. The skin is the test
+// skin screens.tskin: flat colours at known places (see its comment), so a
+// shot tells which tab and page show. Menu rows are 24 pixels high from
+// y = 70, the check mark is the right 10 pixels of a row.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/call_log_source.h"
+#include "platform/utf.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_env.h"
+
+namespace teldora {
+namespace {
+
+namespace fsys = std::filesystem;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The skin's colours as RGB565 gives them back (each channel's low bits
+// dropped and refilled from its high bits).
+Rgb seen(int r, int g, int b) {
+  auto five = [](int v) { return ((v >> 3) << 3) | (v >> 5); };
+  auto six = [](int v) { return ((v >> 2) << 2) | (v >> 6); };
+  return {five(r), six(g), five(b)};
+}
+
+const Rgb kTabOff = seen(100, 100, 100);
+const Rgb kContactsOn = seen(200, 0, 0);
+const Rgb kFavoritesOn = seen(0, 200, 0);
+const Rgb kRecentsOn = seen(0, 0, 200);
+const Rgb kRecentsMissed = seen(255, 128, 0);
+const Rgb kContactsPage = seen(255, 200, 200);
+const Rgb kFavoritesPage = seen(200, 255, 200);
+const Rgb kRecentsPage = seen(200, 200, 255);
+const Rgb kMenuRow = seen(240, 240, 200);
+const Rgb kCancelRow = seen(255, 160, 160);
+const Rgb kChecked = seen(0, 0, 255);
+
+// Where the tabs are tapped and probed, and where a page is probed.
+constexpr int kTabY = 30;
+constexpr int kContactsX = 30, kFavoritesX = 90, kRecentsX = 150, kMenuX = 210;
+constexpr int kPageX = 100, kPageY = 200;
+int menu_row_y(int row) { return 70 + 24 * row + 12; }
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb at(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+bool read_png(const std::string& path, Shot& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.width = int(image.width);
+  out.height = int(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string err;
+  std::string log;  // the diagnostic log's ASCII lines
+  Shot shot(const std::string& name) const {
+    Shot s;
+    EXPECT_TRUE(read_png(folder + "/" + name, s)) << name;
+    return s;
+  }
+  std::string folder;
+};
+
+std::string slurp(const fsys::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether the lines come in the log in this order (each after the last).
+::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = log.find(line, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = env.path("program");
+    fsys::create_directories(program / "skins/bin");
+    const fsys::path bin = TELDORA_BIN_DIR;
+    for (const char* name : {"teldora", "english.lng", "german.lng", "keyboard.txt"})
+      fsys::copy_file(bin / name, program / name);
+    fsys::copy_file(bin / "skins/bin/splash.skin", program / "skins/bin/splash.skin");
+    fsys::copy(bin / "skins/bin/splash", program / "skins/bin/splash", fsys::copy_options::recursive);
+    use_main_skin("screens.skin");
+    set_log(true);
+    env.set("LANG", "C");
+    env.unset("LC_ALL");
+    env.unset("LC_MESSAGES");
+  }
+  void use_main_skin(const char* test_skin) {
+    fsys::copy_file(fsys::path(TELDORA_E2E_SKINS) / test_skin, program / "skins/bin/default.skin",
+                    fsys::copy_options::overwrite_existing);
+  }
+  void set_log(bool on) {
+    fsys::create_directories(env.path("config/teldora"));
+    std::ofstream(env.path("config/teldora/registry.reg"))
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
+        << "\"Log\"=dword:0000000" << (on ? 1 : 0) << "\n";
+  }
+  void add_card(const std::string& file, const std::string& first, const std::string& last,
+                const std::string& cell) {
+    const fsys::path folder = env.path("data/teldora/contacts");
+    fsys::create_directories(folder);
+    std::ofstream(folder / (file + ".vcf"))
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" << file << "\r\nN:" << last << ";" << first
+        << ";;;\r\nFN:" << first << " " << last << "\r\nTEL;TYPE=CELL:" << cell << "\r\nEND:VCARD\r\n";
+  }
+  // Runs the script (shots are written into the test's folder by name).
+  Outcome run(const std::string& script, const std::vector<std::string>& args = {}) {
+    std::string text;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("shot ", 0) == 0) line = "shot " + env.path(line.substr(5)).string();
+      text += line + "\n";
+    }
+    std::ofstream(env.path("script.txt")) << text;
+    env.set("TELDORA_SCRIPT", env.path("script.txt").string());
+    fsys::remove(env.path("tmp/teldora.txt"));
+    Outcome r;
+    r.folder = env.root().string();
+    const std::string err_path = env.path("stderr.txt").string();
+    r.exit_code = testing::run_program((program / "teldora").string(), args, err_path);
+    r.err = slurp(err_path);
+    const std::string raw = slurp(env.path("tmp/teldora.txt"));
+    for (size_t i = 2; i + 1 < raw.size(); i += 2)
+      if (raw[i + 1] == 0) r.log += raw[i];
+    return r;
+  }
+
+  testing::TempEnv env;
+  fsys::path program;
+};
+
+// Until the main form is up: the splash shows a second, then idle.
+constexpr char kStarted[] = "wait 1000\nidle\n";
+
+TEST_F(ScreensTest, StartUpHandsOverToTheContactsTab) {
+  const Outcome r = run(std::string(kStarted) + "shot start.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(in_order(r.log, {" start: 1\n", " start: 2\n", " start: 3\n", " start: 5\n",
+                               " start: 6\n", " start: run: 2\n", "MainForm() = ",
+                               " start: run: 3\n", " start: run: 4\n", " load_done() ",
+                               " start: run: 5\n", " WinMain 10\n", "Application::~Application()\n"}));
+  EXPECT_EQ(r.err.find("message box"), std::string::npos) << r.err;
+  const Shot s = r.shot("start.png");
+  EXPECT_EQ(s.at(kContactsX, kTabY), kContactsOn);
+  EXPECT_EQ(s.at(kFavoritesX, kTabY), kTabOff);
+  EXPECT_EQ(s.at(kRecentsX, kTabY), kTabOff);
+  EXPECT_EQ(s.at(kMenuX, kTabY), kTabOff);
+  EXPECT_EQ(s.at(kPageX, kPageY), kContactsPage);
+}
+
+TEST_F(ScreensTest, TabsShowTheirPages) {
+  const Outcome r = run(std::string(kStarted) + "tap 90 20\nidle\nshot favorites.png\n"
+                                            "tap 150 20\nidle\nshot recents.png\n"
+                                            "tap 30 20\nidle\nshot contacts.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  struct Case {
+    const char* shot;
+    int on_x;
+    Rgb on, page;
+  };
+  for (const Case& c : {Case{"favorites.png", kFavoritesX, kFavoritesOn, kFavoritesPage},
+                        Case{"recents.png", kRecentsX, kRecentsOn, kRecentsPage},
+                        Case{"contacts.png", kContactsX, kContactsOn, kContactsPage}}) {
+    SCOPED_TRACE(c.shot);
+    const Shot s = r.shot(c.shot);
+    for (int x : {kContactsX, kFavoritesX, kRecentsX})
+      EXPECT_EQ(s.at(x, kTabY), x == c.on_x ? c.on : kTabOff) << "tab at " << x;
+    EXPECT_EQ(s.at(kPageX, kPageY), c.page);
+  }
+}
+
+TEST_F(ScreensTest, CommandLinesChooseTheTab) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string script;  // before the shot
+    int on_x;
+    Rgb on, page;
+  };
+  const std::vector<Case> cases = {
+      {"at the first start", {"favorites"}, kStarted, kFavoritesX, kFavoritesOn, kFavoritesPage},
+      // Before the loader has made the main form, and while it loads: both
+      // wait for the hand-over and come after the start's own command line.
+      {"from later starts during the splash", {"favorites"},
+       "cmdline recents\nwait 520\ncmdline contacts\nwait 10\ncmdline recents\n" +
+           std::string(kStarted),
+       kRecentsX, kRecentsOn, kRecentsPage},
+      {"with the menu open", {}, std::string(kStarted) + "tap 210 20\nidle\ncmdline favorites\nidle\n",
+       kFavoritesX, kFavoritesOn, kFavoritesPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = run(c.script + "shot tab.png\n", c.args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Shot s = r.shot("tab.png");
+    EXPECT_EQ(s.at(c.on_x, kTabY), c.on);
+    EXPECT_EQ(s.at(kPageX, kPageY), c.page) << "the page, not a menu over it";
+    EXPECT_TRUE(in_order(r.log, {" start: run: 5\n", " WinMain 10\n", "MainForm: command line "}));
+  }
+}
+
+TEST_F(ScreensTest, LaterCommandLinesKeepTheirOrderAfterTheStartsOwn) {
+  const Outcome r = run("cmdline recents\nwait 520\ncmdline contacts\n" + std::string(kStarted),
+                    {"favorites"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(in_order(r.log, {" WinMain 10\n", "MainForm: command line favorites\n",
+                               "MainForm: command line recents\n",
+                               "MainForm: command line contacts\n"}));
+}
+
+TEST_F(ScreensTest, OpenCommandFindsTheContactByNumber) {
+  add_card("ann", "Ann", "Lee", "+49 170 5551234");
+  const Outcome r = run(std::string(kStarted) + "tap 210 20\nidle\ncmdline open:01705551234\nidle\n"
+                                            "cmdline open:999\nidle\nshot after.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(in_order(r.log, {"MainForm: command line open:01705551234\n", "MainForm: open contact ",
+                               " Ann Lee ", "MainForm: no contact has the number 999\n"}));
+  // The menu that was open went its normal way first.
+  EXPECT_EQ(r.shot("after.png").at(kMenuX, kTabY), kTabOff);
+}
+
+TEST_F(ScreensTest, QuitDuringTheSplashWaitsForTheLoader) {
+  const Outcome r = run("wait 100\nquit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Nothing it was building was deleted under it.
+  EXPECT_TRUE(in_order(r.log, {" start: 6\n", " start: run: 5\n", "Application::~Application()\n"}));
+  EXPECT_EQ(r.log.find(" WinMain 10"), std::string::npos);
+}
+
+TEST_F(ScreensTest, MissedCallsShowOnTheRecentsTabUntilSeen) {
+  std::vector<CallLogEntry> calls;
+  for (int i = 0; i < 3; ++i) {
+    CallLogEntry e;
+    ASSERT_TRUE(parse_iso8601_utc("2026-03-0" + std::to_string(i + 1) + "T10:00:00Z", e.start));
+    e.end = e.start;
+    e.kind = 0;
+    e.has_number = true;
+    e.number = u"+4917055500" + from_utf8(std::to_string(i));
+    calls.push_back(e);
+  }
+  fsys::create_directories(env.path("data/calls"));
+  ASSERT_TRUE(write_calls_database(from_utf8(env.path("data/calls/records.db").string()), calls));
+
+  Outcome r = run(std::string(kStarted) + "shot missed.png\ntap 90 20\nidle\nshot favorites.png\n"
+                                      "tap 150 20\nidle\nshot seen.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.shot("missed.png").at(kRecentsX, kTabY), kRecentsMissed);
+  EXPECT_EQ(r.shot("favorites.png").at(kRecentsX, kTabY), kRecentsMissed);
+  // The badge's count, in the skin's yellow, in the tab's top right corner.
+  const Shot missed = r.shot("missed.png");
+  bool yellow = false;
+  for (int x = 160; x < 180; ++x)
+    for (int y = 0; y < 16; ++y) yellow = yellow || missed.at(x, y) == seen(255, 255, 0);
+  EXPECT_TRUE(yellow) << "the badge shows";
+  EXPECT_EQ(r.shot("seen.png").at(kRecentsX, kTabY), kRecentsOn);
+
+  // Seen once, they stay seen.
+  r = run(std::string(kStarted) + "shot later.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.shot("later.png").at(kRecentsX, kTabY), kTabOff);
+}
+
+TEST_F(ScreensTest, MainMenuOffersTheTestEntriesOnlyWithTheLog) {
+  struct Case {
+    const char* name;
+    bool log;
+    bool second_language;
+    int cancel_row;
+  };
+  for (const Case& c : {Case{"log on", true, true, 7}, Case{"log off", false, true, 4},
+                        Case{"one language", false, false, 3}}) {
+    SCOPED_TRACE(c.name);
+    set_log(c.log);
+    if (!c.second_language) fsys::remove(program / "german.lng");
+    const Outcome r = run(std::string(kStarted) + "tap 210 20\nidle\nshot menu.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Shot s = r.shot("menu.png");
+    EXPECT_EQ(s.at(180, menu_row_y(c.cancel_row)), kCancelRow);
+    EXPECT_EQ(s.at(180, menu_row_y(c.cancel_row - 1)), kMenuRow);
+    if (c.log) {
+      EXPECT_NE(r.log.find("MainForm: menu MainMenu: Magic4Buttons NewContact AddContacts "
+                           "BindContacts EraseContacts Sort Language Cancel\n"),
+                std::string::npos)
+          << r.log;
+    }
+  }
+}
+
+TEST_F(ScreensTest, KeysOpenAndCloseTheMenu) {
+  const Outcome r = run(std::string(kStarted) + "key SOFT_LEFT\nidle\nshot open.png\nkey SOFT_RIGHT\nidle\n"
+                                            "shot closed.png\nkey SOFT_LEFT\nidle\nkey Esc\nidle\n"
+                                            "shot escaped.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.shot("open.png").at(kMenuX, 60), seen(255, 255, 224) /* the panel */);
+  for (const char* shot : {"closed.png", "escaped.png"}) {
+    SCOPED_TRACE(shot);
+    const Shot s = r.shot(shot);
+    EXPECT_EQ(s.at(kMenuX, kTabY), kTabOff) << "the menu button shows the menu closed";
+    EXPECT_EQ(s.at(kPageX, kPageY), kContactsPage);
+  }
+}
+
+TEST_F(ScreensTest, SortOrderIsCheckedAndSwitched) {
+  // Main menu (log on): Sort is row 5; the sort menu: first, last, company.
+  const Outcome r = run(std::string(kStarted) + "tap 210 20\nidle\ntap 100 " +
+                    std::to_string(menu_row_y(5)) + "\nidle\nshot before.png\ntap 100 " +
+                    std::to_string(menu_row_y(0)) + "\nidle\ntap 210 20\nidle\ntap 100 " +
+                    std::to_string(menu_row_y(5)) + "\nidle\nshot after.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Shot before = r.shot("before.png"), after = r.shot("after.png");
+  EXPECT_NE(before.at(225, menu_row_y(0)), kChecked);
+  EXPECT_EQ(before.at(225, menu_row_y(1)), kChecked) << "by last name at first";
+  EXPECT_EQ(after.at(225, menu_row_y(0)), kChecked);
+  EXPECT_NE(after.at(225, menu_row_y(1)), kChecked);
+  EXPECT_NE(r.log.find("MainForm: SortByFirstname\n"), std::string::npos);
+}
+
+TEST_F(ScreensTest, LanguageSwitchKeepsTheTab) {
+  // Main menu (log on): Language is row 6; its menu: english, german.
+  const Outcome r = run(std::string(kStarted) + "tap 90 20\nidle\ntap 210 20\nidle\ntap 100 " +
+                    std::to_string(menu_row_y(6)) + "\nidle\ntap 100 " +
+                    std::to_string(menu_row_y(1)) + "\nidle\nshot switched.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(in_order(r.log, {"MainForm: switched to Language#german\n", "MainForm: tab button_favorits\n"}));
+  const Shot s = r.shot("switched.png");
+  EXPECT_EQ(s.at(kFavoritesX, kTabY), kFavoritesOn);
+  EXPECT_EQ(s.at(kPageX, kPageY), kFavoritesPage);
+  // The choice is remembered.
+  EXPECT_NE(slurp(env.path("config/teldora/registry.reg")).find("german"), std::string::npos);
+}
+
+// The keypad panel is the bottom 160 pixels: the number with call and
+// close (call moves right while close is hidden, a number typed), then the rows 1 2 3, 4 5 6, 7 8 9 and # 0 back space, 32 pixels
+// each, the keys 80 pixels wide.
+TEST_F(ScreensTest, KeypadFiltersCallsAndClosesWithTheTab) {
+  const Rgb kKey = seen(90, 90, 90);
+  const Outcome r = run(std::string(kStarted) +
+                        "tap 220 300\nidle\nshot open.png\n"
+                        "tap 120 240\nidle\ntap 200 240\nidle\ntap 40 240\nidle\ntap 220 176\nidle\n"
+                        "tap 90 20\nidle\ntap 30 20\nidle\nshot back.png\n"
+                        "tap 30 20\nidle\nshot again.png\ntap 168 176\nidle\n"
+                        "tap 30 20\nidle\nshot closed.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.shot("open.png").at(kPageX, 240), kKey);
+  EXPECT_EQ(r.shot("back.png").at(kPageX, 240), kContactsPage) << "leaving the tab closed the keypad";
+  EXPECT_EQ(r.shot("again.png").at(kPageX, 240), kKey) << "a second tap on the tab opens it";
+  EXPECT_EQ(r.shot("closed.png").at(kPageX, 240), kContactsPage) << "and a third closes it";
+  EXPECT_EQ(r.shot("closed.png").at(220, 300), seen(0, 0, 0)) << "open_keyboard is back";
+  // The typed number reached the call; reopened, the keypad starts empty.
+  EXPECT_TRUE(in_order(r.log, {"MainForm: call 564 ", "MainForm: tab button_favorits\n",
+                               "MainForm: call  "}));
+  size_t filters = 0;
+  for (size_t at = r.log.find("set_filter_string() = "); at != std::string::npos;
+       at = r.log.find("set_filter_string() = ", at + 1))
+    ++filters;
+  EXPECT_GE(filters, 3u);
+}
+
+TEST_F(ScreensTest, MainSkinWithoutTheMainFormStopsWithItsName) {
+  use_main_skin("blank.skin");
+  const Outcome r = run("wait 3000\nquit\n");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("teldora: The skin "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("node not found in skin: Main"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("message box: Teldora: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.log.find(" start: run: 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace teldora
