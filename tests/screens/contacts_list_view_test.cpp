@@ -13,6 +13,7 @@
 #include "screens/contacts_list_view_row.h"
 #include "screens_fixture.h"
 #include "skin/node_exceptions.h"
+#include "ui/button_element.h"
 #include "ui/list_element.h"
 #include "ui/rich_text_element.h"
 #include "ui/text_element.h"
@@ -246,6 +247,14 @@ TEST_F(ContactsListViewTest, DraggingShowsTheHintLetterAndReleasingJumpsToIt) {
   frame();
   EXPECT_EQ(view->list()->visible_range().first, 12);
   EXPECT_EQ(lines_of(12).first, "Moore( )");
+
+  // A press the tree cancels (its part hidden, say) chooses nothing.
+  pen(230, ruler_y(25, 26), true);
+  EXPECT_EQ(hint_text(), u"Z");
+  view->ruler().button()->cancel_press();
+  EXPECT_FALSE(view->hint()->visible());
+  frame();
+  EXPECT_EQ(view->list()->visible_range().first, 12);
 }
 
 TEST_F(ContactsListViewTest, ReleasingOverALetterTheFilterHidesLeavesTheListAlone) {
