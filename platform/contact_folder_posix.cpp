@@ -90,7 +90,7 @@ class PosixContactFolder : public ContactFolder {
   }
 
   FolderOutcome remove(std::u16string_view name) override {
-    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
+    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(host_name_for_people(name))};
     fs::TrashResult trashed = fs::move_to_trash(card_path(name));
     if (!trashed.ok) m_error = trashed.error;
     return {trashed.ok, trashed.error};
@@ -135,12 +135,12 @@ class PosixContactFolder : public ContactFolder {
   std::string last_error() const override { return m_error; }
 
   bool watch(std::function<void(Message)> post) override {
-    m_watch = make_inotify_folder_watch(to_utf8(m_path), post);
+    m_watch = make_inotify_folder_watch(to_host_bytes(m_path), post);
     if (m_watch && !m_book.empty() && make_book()) {
       FolderWatchOptions options;
       options.source = msg::StoreChange::Source::Favorites;
       options.reported = [](std::u16string_view name) { return name == kFavoritesName; };
-      m_book_watch = make_inotify_folder_watch(to_utf8(m_book), std::move(post), std::move(options));
+      m_book_watch = make_inotify_folder_watch(to_host_bytes(m_book), std::move(post), std::move(options));
     }
     return m_watch != nullptr;
   }
@@ -161,7 +161,7 @@ class PosixContactFolder : public ContactFolder {
   bool make_book() {
     if (fs::is_folder(m_book, kExact)) return true;
     if (!fs::make_folders(m_book, 0700, kExact)) return false;
-    fs::replace_file(m_book + u"/" + kFolderNote, to_utf8(m_real) + "\n", 0600, kExact);
+    fs::replace_file(m_book + u"/" + kFolderNote, to_host_bytes(m_real) + "\n", 0600, kExact);
     return true;
   }
 
