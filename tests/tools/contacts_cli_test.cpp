@@ -180,6 +180,56 @@ TEST_F(ContactsTool, RecentsNewestFirstInLocalTime) {
             "0\t2026-07-01 12:00:00\tincoming\t7654321\tBob Home\tHomeTel\t" + bob + "\t75\n");
 }
 
+// What a card or a caller holds reaches the terminal only as escapes: no
+// escape sequence, no NUL cutting a line short, no tab or line break
+// splitting a record.
+TEST_F(ContactsTool, ControlCharactersOfCardsAndCallersAreEscaped) {
+  std::ofstream(folder / "evil.vcf", std::ios::binary)
+      << std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:evil\r\nN:\x1B[2J\x1B]2\x07;Eve") + '\0' +
+             "x;;;\r\n"
+             "ORG:A\tB\xE2\x80\xAE" "C\xC2\x9B" "1m\\\\\\n\x7F\r\n"  // tab, RLO, CSI, \\, \n, DEL
+             "TEL;TYPE=CELL:+1 555\x1B[0m\r\nEND:VCARD\r\n";
+  const std::string eve = "\tEve\\x00x\t\\x1B[2J\\x1B]2\\x07\tA\\x09B\\u{202E}C\\u{9B}1m\\\\\\x0A\\x7F";
+  ToolRun list = book({"list"});
+  EXPECT_EQ(list.out, "1" + eve + "\t0,0,0\n");
+  ToolRun show = book({"show", "1"});
+  EXPECT_EQ(show.out,
+            "first\tEve\\x00x\nlast\t\\x1B[2J\\x1B]2\\x07\n"
+            "company\tA\\x09B\\u{202E}C\\u{9B}1m\\\\\\x0A\\x7F\nMobile\t+1 555\\x1B[0m\n");
+  ASSERT_EQ(book({"favorite", "1"}).exit_code, 0);
+  EXPECT_EQ(book({"favorites"}).out, "1" + eve + "\n");
+
+  CallLogEntry call;
+  call.number = std::u16string(u"\x1B]0;owned\x07" u"0170") + u'\0' + u"\u202E99";
+  call.has_number = true;
+  call.kind = 2;
+  ASSERT_TRUE(parse_iso8601_utc("2026-07-01T10:00:00Z", call.start));
+  call.end = call.start;
+  const std::string db = env.path("records.db").string();
+  ASSERT_TRUE(write_calls_database(from_utf8(db), {call}));
+  env.set("TZ", "UTC0");
+  EXPECT_EQ(book({"recents", "--calllog", db}).out,
+            "0\t2026-07-01 10:00:00\toutgoing\t\\x1B]0;owned\\x070170\\x00\\u{202E}99\t\t\t0\t0\n");
+
+  // Messages quote what they were given the same way.
+  ToolRun unknown = book({"show", "\x1B[2J"});
+  EXPECT_EQ(unknown.err, "teldora-contacts: unknown contact: \\x1B[2J\n");
+}
+
+// A card too large to read is named on standard error and listed nowhere.
+TEST_F(ContactsTool, OversizeCardIsNamedOnStandardError) {
+  add({"Ann", "Small", ""});
+  const fsys::path big = folder / "\x1B[2Jbig\xFF.vcf";
+  std::ofstream(big) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Big;Bo\r\nEND:VCARD\r\n";
+  fsys::resize_file(big, (32u << 20) + 1);  // sparse
+  ToolRun r = book({"list"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("Bo"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tAnn\tSmall\t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n"), r.out.size() - 1) << r.out;  // one row: no blank one
+  EXPECT_EQ(r.err, "teldora-contacts: skipped the card \\x1B[2Jbig\\xFF.vcf: larger than 32 MB\n");
+}
+
 // A write the system refuses names the system's reason.
 TEST_F(ContactsTool, RefusedWriteSaysWhy) {
   // Files of at most 4 KiB: the card with its long title cannot be written,
