@@ -83,6 +83,8 @@ void ContactStore::skip_card(const std::u16string& name, CardRead why) {
 
 std::vector<uint32_t> ContactStore::assign_ids(const std::vector<std::string>& keys) {
   std::vector<uint32_t> ids;
+  // No card, nothing to keep: an empty folder gets no book.
+  if (keys.empty()) return ids;
   const IndexUpdate update = m_folder->update_index([&](const std::string& current) {
     ContactIndex index;
     index.parse(current);

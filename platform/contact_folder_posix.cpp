@@ -31,6 +31,27 @@ std::u16string strip_slashes(std::u16string path) {
   return path;
 }
 
+// The real path a folder has, or will have once it is made: the real path of
+// its deepest existing ancestor, followed by the rest as written. So a
+// folder that does not exist yet has the book it will have.
+std::u16string real_path_to_be(const std::u16string& path) {
+  std::u16string rest;
+  std::u16string at = path;
+  for (;;) {
+    const std::u16string real = fs::real_path(at);
+    if (!real.empty()) {
+      if (rest.empty()) return real;
+      return (real == u"/" ? real : real + u"/") + rest;
+    }
+    const size_t slash = at.rfind(u'/');
+    const std::u16string last = slash == std::u16string::npos ? at : at.substr(slash + 1);
+    // "." and ".." below a missing folder cannot be resolved by name.
+    if (at.empty() || last == u"." || last == u"..") return path;
+    if (!last.empty()) rest = rest.empty() ? last : last + u"/" + rest;
+    at = slash == std::u16string::npos ? u"." : slash == 0 ? u"/" : at.substr(0, slash);
+  }
+}
+
 // A whole small file, exact name; none when it does not exist or is too big.
 std::optional<std::string> read_whole(const std::u16string& path, uint64_t max_bytes) {
   fs::NativeFile file(path, fs::OpenMode::Read, 0644, kExact);
@@ -45,11 +66,11 @@ std::optional<std::string> read_whole(const std::u16string& path, uint64_t max_b
 
 class PosixContactFolder : public ContactFolder {
  public:
+  // A missing folder is made only when a card is written or the folder is
+  // watched: looking at an address book writes nothing.
   PosixContactFolder(std::u16string path, const std::u16string& books_root) : m_path(strip_slashes(std::move(path))) {
-    if (!fs::is_folder(m_path, kExact)) fs::make_folders(m_path, 0700, kExact);
     if (!books_root.empty()) {
-      std::u16string real = fs::real_path(m_path);
-      m_real = real.empty() ? m_path : real;
+      m_real = real_path_to_be(m_path);
       m_books = strip_slashes(books_root);
       m_book = m_books + u"/" + book_key(m_real);
     }
@@ -86,6 +107,7 @@ class PosixContactFolder : public ContactFolder {
 
   bool write(std::u16string_view name, std::string_view bytes) override {
     if (!is_card_name(name)) return false;
+    if (!fs::is_folder(m_path, kExact) && !noted(fs::make_folders(m_path, 0700, kExact))) return false;
     return noted(fs::replace_file(card_path(name), bytes, 0600, kExact));
   }
 
@@ -135,6 +157,9 @@ class PosixContactFolder : public ContactFolder {
   std::string last_error() const override { return m_error; }
 
   bool watch(std::function<void(Message)> post) override {
+    // The program shows the folder from now on: it is made, so that cards
+    // another program puts there are seen.
+    if (!fs::is_folder(m_path, kExact)) fs::make_folders(m_path, 0700, kExact);
     m_watch = make_inotify_folder_watch(to_host_bytes(m_path), post);
     if (m_watch && !m_book.empty() && make_book()) {
       FolderWatchOptions options;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,10 +103,15 @@ TEST_F(ContactsTool, MissingFoldersAndCallLogsAreErrors) {
   EXPECT_NE(setting.err.find("no such contacts folder: " + missing), std::string::npos) << setting.err;
   EXPECT_FALSE(fsys::exists(missing));
 
+  // The default folder is made by the first card written into it.
   fsys::remove(env.path("config/teldora/registry.reg"));
   ToolRun fallback = run({"list"});
   EXPECT_EQ(fallback.exit_code, 0) << fallback.err;
+  EXPECT_FALSE(fsys::exists(env.path("data/teldora/contacts")));
+  ToolRun added = run({"add", "Ann", "A", ""});
+  EXPECT_EQ(added.exit_code, 0) << added.err;
   EXPECT_TRUE(fsys::is_directory(env.path("data/teldora/contacts")));
+  EXPECT_EQ(run({"list"}).out, added.out.substr(0, added.out.size() - 1) + "\tAnn\tA\t\t0,0,0\n");
 
   const std::string log = env.path("no-such.db").string();
   ToolRun calls = book({"recents", "--calllog", log});
@@ -228,6 +234,48 @@ TEST_F(ContactsTool, OversizeCardIsNamedOnStandardError) {
   EXPECT_NE(r.out.find("\tAnn\tSmall\t"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\n"), r.out.size() - 1) << r.out;  // one row: no blank one
   EXPECT_EQ(r.err, "teldora-contacts: skipped the card \\x1B[2Jbig\\xFF.vcf: larger than 32 MB\n");
+}
+
+// Every file and folder under root with its content and modification time,
+// but the test's own captures of the tool's output.
+std::map<std::string, std::string> tree(const fsys::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fsys::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    std::string what = std::to_string(entry.last_write_time().time_since_epoch().count());
+    if (entry.is_regular_file()) what += " " + slurp(entry.path());
+    out[name] = what;
+  }
+  return out;
+}
+
+// A command that only reads writes nothing: no settings file, no contacts
+// folder, no book, on a fresh home as on one in use.
+TEST_F(ContactsTool, ReadingCommandsWriteNothing) {
+  const std::vector<std::vector<std::string>> reads = {
+      {"list"}, {"list", "--sort", "first", "--filter", "5"}, {"show", "1"}, {"favorites"}, {"recents"}};
+  auto each_read = [&](const std::string& where, const std::vector<std::string>& before_args) {
+    const auto before = tree(env.root());
+    for (const std::vector<std::string>& read : reads) {
+      SCOPED_TRACE(where + " " + read[0] + " " + std::to_string(read.size()));
+      std::vector<std::string> args = before_args;
+      args.insert(args.end(), read.begin(), read.end());
+      ToolRun r = run(args);
+      EXPECT_EQ(r.exit_code, read[0] == "show" && where == "fresh" ? 1 : 0) << r.err;
+      EXPECT_EQ(tree(env.root()), before);
+    }
+  };
+  fsys::remove(folder);
+  each_read("fresh", {});
+  fsys::create_directories(folder);
+  each_read("fresh", {"--folder", folder.string()});
+
+  set_setting("Language", "english");
+  const std::string id = add({"Ann", "Smith", "", "Mobile", "555 1234"});
+  ASSERT_EQ(id, "1");
+  ASSERT_EQ(book({"favorite", id}).exit_code, 0);
+  each_read("in use", {"--folder", folder.string()});
 }
 
 // A write the system refuses names the system's reason.

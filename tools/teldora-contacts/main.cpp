@@ -67,7 +67,7 @@ std::string usage_text() {
          kind_list() +
          "\n"
          "DIR must exist; without --folder the setting \"ContactsFolder\" names it,\n"
-         "else the default folder is used (and created).\n";
+         "else the default folder is used (made by the first change).\n";
 }
 
 int usage() {
@@ -211,7 +211,8 @@ int run(std::vector<std::string> args) {
     if (!fs::exists(calllog)) return fail("no such call log: " + to_host_bytes(calllog));
   }
   // A folder the user named must be there: creating it would hide a typing
-  // error behind an empty address book. Only the default one is created.
+  // error behind an empty address book. Only the default one is made, by the
+  // first card written into it.
   if (folder.empty() && (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty())) {
     folder.clear();
   } else if (!fs::is_folder(folder)) {
