@@ -287,7 +287,7 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
 
 int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16string_view name),
                           int min_age_seconds) {
-  const std::string host = to_utf8(folder);
+  const std::string host = to_host_bytes(folder);
   if (host.empty()) return 0;
   constexpr std::string_view kMark = ".tmp-";
   constexpr size_t kTail = kMark.size() + 6;
@@ -302,7 +302,7 @@ int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16st
         })) {
       continue;
     }
-    if (!is_ours(from_utf8(name.substr(0, name.size() - kTail)))) continue;
+    if (!is_ours(from_host_bytes(name.substr(0, name.size() - kTail)))) continue;
     const std::string full = host + "/" + name;
     int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
