@@ -67,7 +67,9 @@ std::string usage_text() {
          kind_list() +
          "\n"
          "DIR must exist; without --folder the setting \"ContactsFolder\" names it,\n"
-         "else the default folder is used (made by the first change).\n";
+         "else the default folder is used (made by the first change).\n"
+         "Output: one record a line, fields separated by tabs; control characters\n"
+         "in a field print as \\xNN or \\u{NNNN}, a backslash as \\\\.\n";
 }
 
 int usage() {
