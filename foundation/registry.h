@@ -1,10 +1,11 @@
 #pragma once
 // Settings under registry-style key paths, the root spelled out
 // ("HKEY_CURRENT_USER\Software\Quarn"). A read that returns false leaves the
-// out argument unchanged; callers put the default there first. Every call
-// creates an absent key. A path with an unknown root fails without touching
-// the store; the root's name must be followed by '\' or end the path. A value
-// of another type than asked reads as absent.
+// out argument unchanged; callers put the default there first. Writes create
+// an absent key; reads never change the store (a fresh profile stays without
+// a settings file until something is stored). A path with an unknown root
+// fails without touching the store; the root's name must be followed by '\'
+// or end the path. A value of another type than asked reads as absent.
 
 #include <cstdint>
 #include <string>

@@ -99,7 +99,7 @@ std::string ContactIndex::uid_key(std::string_view uid) {
 }
 
 std::string ContactIndex::file_key(std::u16string_view file_name) {
-  std::string name = to_utf8(file_name);
+  std::string name = to_host_bytes(file_name);
   for (char& c : name) {
     if (c == '\n' || c == '\r') c = '?';
   }

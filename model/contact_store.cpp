@@ -75,22 +75,34 @@ bool ContactStore::logon(Window& window) {
 
 bool ContactStore::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
 
-bool ContactStore::load_card(std::u16string_view name, Loaded& out) {
+ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded& out) {
   std::optional<CardStamp> stamp = m_folder->stamp(name);
-  if (!stamp) return false;
+  if (!stamp) return CardRead::Gone;
+  if (stamp->size > kMaxCardBytes) return CardRead::TooLarge;
   std::optional<std::string> bytes = m_folder->read(name, kMaxCardBytes);
-  if (!bytes) return false;
+  if (!bytes) return m_folder->stamp(name) ? CardRead::Unreadable : CardRead::Gone;
   out.stamp = *stamp;
   out.bytes = std::move(*bytes);
   VCardReading reading = read_vcard(parse_vcard(out.bytes));
   out.contact = std::move(reading.contact);
   out.key = ContactIndex::uid_key(reading.uid);
   if (out.key.empty()) out.key = ContactIndex::file_key(name);
-  return true;
+  return CardRead::Ok;
+}
+
+void ContactStore::skip_card(const std::u16string& name, CardRead why) {
+  std::string reason = why == CardRead::TooLarge
+                           ? "larger than " + std::to_string(kMaxCardBytes >> 20) + " MB"
+                           : std::string("cannot be read");
+  log() << tick_count() << u" ContactStore skipped the card " << host_name_for_people(name) << u": "
+        << from_utf8(reason) << u"\n";
+  m_skipped.push_back(SkippedCard{name, std::move(reason)});
 }
 
 std::vector<uint32_t> ContactStore::assign_ids(const std::vector<std::string>& keys) {
   std::vector<uint32_t> ids;
+  // No card, nothing to keep: an empty folder gets no book.
+  if (keys.empty()) return ids;
   const IndexUpdate update = m_folder->update_index([&](const std::string& current) {
     ContactIndex index;
     index.parse(current);
@@ -138,14 +150,17 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   out.clear();
   m_cards.clear();
   m_by_name.clear();
+  m_skipped.clear();
   std::vector<std::u16string> names = m_folder->list();
   std::sort(names.begin(), names.end());
   std::vector<Loaded> cards(names.size());
   std::vector<bool> readable(names.size());
   std::vector<std::string> keys;
   for (size_t i = 0; i < names.size(); ++i) {
-    readable[i] = load_card(names[i], cards[i]);
+    const CardRead read = load_card(names[i], cards[i]);
+    readable[i] = read == CardRead::Ok;
     if (readable[i]) keys.push_back(cards[i].key);
+    else if (read != CardRead::Gone) skip_card(names[i], read);
   }
   std::vector<uint32_t> ids = assign_ids(keys);
   // Two files with one UID (a copied card): the later file is known by its
@@ -176,7 +191,10 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   out.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     m_listener.on_load_progress(int(i + 1), int(names.size()));
-    if (!readable[i] || cards[i].contact.id == 0) {
+    // A card that cannot be read is no row at all: one without a name or an
+    // identifier could not be shown, edited or deleted.
+    if (!readable[i]) continue;
+    if (cards[i].contact.id == 0) {
       out.emplace_back();
       continue;
     }
@@ -191,7 +209,7 @@ bool ContactStore::read(Contact& contact) {
   auto it = m_cards.find(contact.id);
   if (it == m_cards.end()) return false;
   Loaded loaded;
-  if (!load_card(it->second.name, loaded)) return false;
+  if (load_card(it->second.name, loaded) != CardRead::Ok) return false;
   contact.first_name = std::move(loaded.contact.first_name);
   contact.last_name = std::move(loaded.contact.last_name);
   contact.company = std::move(loaded.contact.company);
@@ -351,10 +369,24 @@ void ContactStore::reconcile(const std::u16string& name) {
   if (known != m_by_name.end() && m_cards[known->second].stamp == *stamp) return;
 
   Loaded loaded;
-  if (!load_card(name, loaded)) {
-    // Vanished or unreadable between the stamp and the read: an empty card.
+  const CardRead read = load_card(name, loaded);
+  if (read == CardRead::TooLarge || (read != CardRead::Ok && known == m_by_name.end())) {
+    // A card that cannot be read is no contact: one that grew too large
+    // leaves the lists, a new one never joins them. One that vanished
+    // meanwhile is reported by its own message.
+    if (read != CardRead::Gone) skip_card(name, read);
+    if (known == m_by_name.end()) return;
+    const uint32_t id = known->second;
+    forget(id);
+    m_listener.on_contact_removed(id);
+    log_branch(u"PIM_ITEM_DELETED_LOCAL = ", watch);
+    return;
+  }
+  if (read != CardRead::Ok) {
+    // A known card unreadable for a moment (replaced while read): it keeps
+    // its identifier and is read again when asked.
     loaded = Loaded{};
-    loaded.key = ContactIndex::file_key(name);
+    loaded.key = m_cards[known->second].key;
     loaded.stamp = *stamp;
   }
   if (known != m_by_name.end()) {

@@ -46,7 +46,8 @@ class ContactStore final : public FavoriteCards {
   bool handle_message(const Message& message);
 
   // Every contact of the folder, in file-name order. A card that cannot be
-  // read comes as an empty contact (identifier 0).
+  // read (larger than kMaxCardBytes, or refused by the system) is left out
+  // and listed in skipped_cards(), with a log line naming its file.
   void load_all(std::vector<Contact>& out);
   // Re-reads names and fields of contact.id; false when there is no such
   // card (contact unchanged).
@@ -79,6 +80,15 @@ class ContactStore final : public FavoriteCards {
   void add_test_contacts(int count);
   void erase_contacts();
 
+  // A card file that was left out, and why ("larger than 32 MB").
+  struct SkippedCard {
+    std::u16string name;
+    std::string reason;
+  };
+  // The cards the last load_all left out, and those left out since by change
+  // messages, in the order met.
+  const std::vector<SkippedCard>& skipped_cards() const { return m_skipped; }
+
   ContactFolder& folder() { return *m_folder; }
   // Why identifiers could not be given out, when the book's index could not
   // be locked, read or written (the cards then come without identifiers);
@@ -108,7 +118,10 @@ class ContactStore final : public FavoriteCards {
     CardStamp stamp;
   };
 
-  bool load_card(std::u16string_view name, Loaded& out);
+  enum class CardRead { Ok, Gone, TooLarge, Unreadable };
+  CardRead load_card(std::u16string_view name, Loaded& out);
+  // Notes a card that cannot be read (log line and skipped_cards()).
+  void skip_card(const std::u16string& name, CardRead why);
   // Gives keys their identifiers (under the index lock); 0 where that fails.
   std::vector<uint32_t> assign_ids(const std::vector<std::string>& keys);
   // Brings the listener up to date with one file.
@@ -122,6 +135,7 @@ class ContactStore final : public FavoriteCards {
   ContactStoreListener& m_listener;
   std::unordered_map<uint32_t, Card> m_cards;
   std::unordered_map<std::u16string, uint32_t> m_by_name;
+  std::vector<SkippedCard> m_skipped;
   ContactIndex m_memory_index;  // used only when the folder has no book
   ContactIndex m_index;         // the index as last read (or m_memory_index's copy)
   std::string m_index_error;

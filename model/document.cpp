@@ -151,6 +151,9 @@ void Document::apply_held_messages() {
 }
 
 void Document::set_sorting(int order) {
+  // Only a new order is stored: the load's sort by the stored one writes
+  // nothing, so starting on a fresh profile leaves its settings alone.
+  const bool changed = order != m_sorting;
   m_sorting = order;
   auto before = [order](const ContactEntry* a, const ContactEntry* b) { return sorts_before(order, *a, *b); };
   {
@@ -181,7 +184,7 @@ void Document::set_sorting(int order) {
   for (ContactEntry* entry : m_sorted) {
     if (matches(*entry)) m_filtered.push_back(entry);
   }
-  reg_write_dword(kTeldoraKey, u"Sorting", uint32_t(order));
+  if (changed) reg_write_dword(kTeldoraKey, u"Sorting", uint32_t(order));
   send(RefreshKind::sort_change);
 }
 

@@ -48,7 +48,10 @@ class SqliteCallLog : public CallLogSource {
       CallLogEntry entry;
       const unsigned char* target = sqlite3_column_text(query, 0);
       if (target != nullptr) {
-        entry.number = from_utf8(reinterpret_cast<const char*>(target));
+        // Read to its stored length: a NUL inside must not cut the number
+        // short (the screens and the tool show it escaped).
+        entry.number = from_utf8(std::string_view(reinterpret_cast<const char*>(target),
+                                                  size_t(sqlite3_column_bytes(query, 0))));
         entry.has_number = !entry.number.empty();
       }
       const bool inbound = sqlite3_column_int(query, 1) != 0;
@@ -125,7 +128,7 @@ bool write_calls_database(const std::u16string& database_path, const std::vector
     const std::string number = to_utf8(e.number);
     const std::string start = iso8601(e.start);
     const std::string end = iso8601(e.end);
-    sqlite3_bind_text(insert, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 1, number.data(), int(number.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(insert, 2, e.kind == 2 ? 0 : 1);
     sqlite3_bind_text(insert, 3, start.c_str(), -1, SQLITE_TRANSIENT);
     if (e.kind == 0) {

@@ -117,8 +117,9 @@ class ContactFolder {
   virtual std::u16string card_path(std::u16string_view name) const = 0;
 };
 
-// A folder on disk, created (0700) when missing. Changes are watched with
-// inotify.
+// A folder on disk. A missing one reads as empty and is created (0700) by
+// the first write of a card or by watch, never by reading. Changes are
+// watched with inotify.
 //
 // Its book is books_root/KEY, KEY being book_key of the folder's real path,
 // so a folder reached through a link or a different spelling of its path

@@ -16,7 +16,7 @@ bool is_card_name(std::u16string_view name) {
 
 std::u16string book_key(std::u16string_view real_path) {
   uint64_t hash = 0xcbf29ce484222325ULL;
-  for (unsigned char c : to_utf8(real_path)) {
+  for (unsigned char c : to_host_bytes(real_path)) {
     hash ^= c;
     hash *= 0x100000001b3ULL;
   }

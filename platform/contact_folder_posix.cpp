@@ -127,6 +127,27 @@ std::u16string strip_slashes(std::u16string path) {
   return path;
 }
 
+// The real path a folder has, or will have once it is made: the real path of
+// its deepest existing ancestor, followed by the rest as written. So a
+// folder that does not exist yet has the book it will have.
+std::u16string real_path_to_be(const std::u16string& path) {
+  std::u16string rest;
+  std::u16string at = path;
+  for (;;) {
+    const std::u16string real = fs::real_path(at);
+    if (!real.empty()) {
+      if (rest.empty()) return real;
+      return (real == u"/" ? real : real + u"/") + rest;
+    }
+    const size_t slash = at.rfind(u'/');
+    const std::u16string last = slash == std::u16string::npos ? at : at.substr(slash + 1);
+    // "." and ".." below a missing folder cannot be resolved by name.
+    if (at.empty() || last == u"." || last == u"..") return path;
+    if (!last.empty()) rest = rest.empty() ? last : last + u"/" + rest;
+    at = slash == std::u16string::npos ? u"." : slash == 0 ? u"/" : at.substr(0, slash);
+  }
+}
+
 // A whole small file, exact name; none when it does not exist or is too big.
 std::optional<std::string> read_whole(const std::u16string& path, uint64_t max_bytes) {
   fs::NativeFile file(path, fs::OpenMode::Read, 0644, kExact);
@@ -141,13 +162,13 @@ std::optional<std::string> read_whole(const std::u16string& path, uint64_t max_b
 
 class PosixContactFolder : public ContactFolder {
  public:
+  // A missing folder is made only when a card is written or the folder is
+  // watched: looking at an address book writes nothing.
   PosixContactFolder(std::u16string path, const std::u16string& books_root,
                      std::function<void(std::u16string_view)> before_replace)
       : m_path(strip_slashes(std::move(path))), m_before_replace(std::move(before_replace)) {
-    if (!fs::is_folder(m_path, kExact)) fs::make_folders(m_path, 0700, kExact);
     if (!books_root.empty()) {
-      std::u16string real = fs::real_path(m_path);
-      m_real = real.empty() ? m_path : real;
+      m_real = real_path_to_be(m_path);
       m_books = strip_slashes(books_root);
       m_book = m_books + u"/" + book_key(m_real);
     }
@@ -184,14 +205,15 @@ class PosixContactFolder : public ContactFolder {
 
   bool write(std::u16string_view name, std::string_view bytes) override {
     if (!is_card_name(name)) return false;
+    if (!fs::is_folder(m_path, kExact) && !noted(fs::make_folders(m_path, 0700, kExact))) return false;
     return noted(fs::replace_file(card_path(name), bytes, 0600, kExact));
   }
 
   FolderOutcome rewrite(std::u16string_view name, size_t max_bytes,
                         const std::function<std::string(const std::string&)>& change) override {
-    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
+    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(host_name_for_people(name))};
     std::unique_ptr<fs::FileLock> lock = lock_cards();
-    const std::string host = to_utf8(card_path(name));
+    const std::string host = to_host_bytes(card_path(name));
     for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
       CardRead card = read_card(host, max_bytes);
       if (card.error != 0) return refusal(name, card.error);
@@ -203,11 +225,11 @@ class PosixContactFolder : public ContactFolder {
       if (replaced == Replaced::Failed) return failure(name, "could not write");
       // Replaced by another program meanwhile: change what it wrote.
     }
-    return {false, "the card " + to_utf8(name) + " kept changing while it was written; nothing was changed"};
+    return {false, "the card " + to_utf8(host_name_for_people(name)) + " kept changing while it was written; nothing was changed"};
   }
 
   FolderOutcome remove(std::u16string_view name) override {
-    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(name)};
+    if (!is_card_name(name)) return {false, "not a card: " + to_utf8(host_name_for_people(name))};
     // A rewrite holding the lock has read the card; it must not put it back.
     std::unique_ptr<fs::FileLock> lock = lock_cards();
     fs::TrashResult trashed = fs::move_to_trash(card_path(name));
@@ -254,12 +276,15 @@ class PosixContactFolder : public ContactFolder {
   std::string last_error() const override { return m_error; }
 
   bool watch(std::function<void(Message)> post) override {
-    m_watch = make_inotify_folder_watch(to_utf8(m_path), post);
+    // The program shows the folder from now on: it is made, so that cards
+    // another program puts there are seen.
+    if (!fs::is_folder(m_path, kExact)) fs::make_folders(m_path, 0700, kExact);
+    m_watch = make_inotify_folder_watch(to_host_bytes(m_path), post);
     if (m_watch && !m_book.empty() && make_book()) {
       FolderWatchOptions options;
       options.source = msg::StoreChange::Source::Favorites;
       options.reported = [](std::u16string_view name) { return name == kFavoritesName; };
-      m_book_watch = make_inotify_folder_watch(to_utf8(m_book), std::move(post), std::move(options));
+      m_book_watch = make_inotify_folder_watch(to_host_bytes(m_book), std::move(post), std::move(options));
     }
     return m_watch != nullptr;
   }
@@ -317,13 +342,13 @@ class PosixContactFolder : public ContactFolder {
         return discard(temp, Replaced::Moved);
       }
       ::unlink(temp.c_str());
-      sync_folder(to_utf8(m_path));
+      sync_folder(to_host_bytes(m_path));
       return Replaced::Done;
     }
     if (errno == ENOENT) return discard(temp, Replaced::Gone);
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return discard(temp, Replaced::Failed);
     if (::rename(temp.c_str(), host.c_str()) != 0) return discard(temp, Replaced::Failed);
-    sync_folder(to_utf8(m_path));
+    sync_folder(to_host_bytes(m_path));
     return Replaced::Done;
   }
 
@@ -337,12 +362,12 @@ class PosixContactFolder : public ContactFolder {
   }
 
   FolderOutcome failure(std::u16string_view name, const std::string& what) {
-    return {false, what + " the card " + to_utf8(name) + (m_error.empty() ? std::string() : ": " + m_error)};
+    return {false, what + " the card " + to_utf8(host_name_for_people(name)) + (m_error.empty() ? std::string() : ": " + m_error)};
   }
 
   // Why a card cannot be rewritten (errno of the failure), naming it.
   FolderOutcome refusal(std::u16string_view name, int error) {
-    const std::string card = to_utf8(name);
+    const std::string card = to_utf8(host_name_for_people(name));
     if (error == ENOENT) return {false, "the card " + card + " no longer exists", true};
     if (error == EFBIG) return {false, "the card " + card + " is too big to be read"};
     if (error == EINVAL) return {false, "the card " + card + " is not a regular file"};
@@ -357,10 +382,10 @@ class PosixContactFolder : public ContactFolder {
     const bool inside = !real.empty() && !folder.empty() && slash != std::u16string::npos &&
                         std::u16string_view(real).substr(0, slash) == folder;
     if (!inside) {
-      return {false, "the card " + card + " is a link to " + (real.empty() ? std::string("nothing") : to_utf8(real)) +
+      return {false, "the card " + card + " is a link to " + (real.empty() ? std::string("nothing") : to_utf8(host_name_for_people(real))) +
                          ", outside the contacts folder; Teldora changes no file through a link"};
     }
-    return {false, "the card " + card + " is a link to the card " + to_utf8(real.substr(slash + 1)) +
+    return {false, "the card " + card + " is a link to the card " + to_utf8(host_name_for_people(real.substr(slash + 1))) +
                        "; Teldora changes a card only where it is a file of its own"};
   }
 
@@ -375,7 +400,7 @@ class PosixContactFolder : public ContactFolder {
   bool make_book() {
     if (fs::is_folder(m_book, kExact)) return true;
     if (!fs::make_folders(m_book, 0700, kExact)) return false;
-    fs::replace_file(m_book + u"/" + kFolderNote, to_utf8(m_real) + "\n", 0600, kExact);
+    fs::replace_file(m_book + u"/" + kFolderNote, to_host_bytes(m_real) + "\n", 0600, kExact);
     return true;
   }
 

@@ -82,7 +82,7 @@ class InotifyWatch : public FolderWatch {
       return;
     }
     if (event.len == 0) return;
-    const std::u16string name = from_utf8(std::string(event.name, ::strnlen(event.name, event.len)));
+    const std::u16string name = from_host_bytes(std::string_view(event.name, ::strnlen(event.name, event.len)));
     const bool card = m_options.reported(name);
     if (event.mask & IN_MOVED_FROM) {
       m_moved[event.cookie] = MovedFrom{name, Clock::now() + std::chrono::milliseconds(m_quiet)};

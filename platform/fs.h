@@ -8,6 +8,10 @@
 // that does not exist with its exact name ("ENGLISH.LNG" finds english.lng).
 // Nothing here throws; failures are reported by the result.
 //
+// A host file name is bytes. Wide paths carry them as from_host_bytes
+// (platform/utf.h) gives them: bytes that are not UTF-8 travel as escaped
+// units, so a name listed here opens, renames and trashes that very file.
+//
 // The fall-back is for the program's own files (skins, language files,
 // keyboard.txt). The contacts folder is someone else's folder whose names
 // are exact: "Anna.vcf" and "anna.vcf" are two cards, so the store asks for

@@ -79,13 +79,13 @@ bool write_all(int fd, const char* data, size_t count) {
 
 // The host path of a wide path, with or without the letter-case fall-back.
 std::string host_path(std::u16string_view path, LetterCase letter_case) {
-  return letter_case == LetterCase::Exact ? to_utf8(path) : resolve(path);
+  return letter_case == LetterCase::Exact ? to_host_bytes(path) : resolve(path);
 }
 
 }  // namespace
 
 std::string resolve(std::u16string_view path) {
-  std::string exact = to_utf8(path);
+  std::string exact = to_host_bytes(path);
   if (exact.empty() || lstat_ok(exact)) return exact;
 
   // Walk the components; the first that does not exist as written is looked
@@ -103,10 +103,10 @@ std::string resolve(std::u16string_view path) {
     std::string prefix = out.empty() || out.back() == '/' ? out : out + "/";
     std::string candidate = prefix + component;
     if (searching && component != "." && component != ".." && !lstat_ok(candidate)) {
-      std::u16string wanted = lower_case(from_utf8(component));
+      std::u16string wanted = lower_case(from_host_bytes(component));
       std::vector<std::string> matches;
       for (const std::string& name : raw_entries(out.empty() ? "." : out)) {
-        if (lower_case(from_utf8(name)) == wanted) matches.push_back(name);
+        if (lower_case(from_host_bytes(name)) == wanted) matches.push_back(name);
       }
       if (matches.empty()) {
         searching = false;
@@ -123,7 +123,7 @@ std::string resolve(std::u16string_view path) {
   return out;
 }
 
-std::u16string resolve_case(std::u16string_view path) { return from_utf8(resolve(path)); }
+std::u16string resolve_case(std::u16string_view path) { return from_host_bytes(resolve(path)); }
 
 NativeFile::NativeFile(std::u16string_view path, OpenMode mode, unsigned create_mode, LetterCase letter_case) {
   std::string host = host_path(path, letter_case);
@@ -222,7 +222,7 @@ std::vector<DirEntry> list_folder(std::u16string_view folder, LetterCase letter_
     std::string full = host.back() == '/' ? host + name : host + "/" + name;
     // A link to a folder lists as a folder, as the shell shows it.
     bool folder_entry = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entries.push_back({from_utf8(name), folder_entry});
+    entries.push_back({from_host_bytes(name), folder_entry});
   }
   return entries;
 }
@@ -287,7 +287,7 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
 
 int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16string_view name),
                           int min_age_seconds) {
-  const std::string host = to_utf8(folder);
+  const std::string host = to_host_bytes(folder);
   if (host.empty()) return 0;
   constexpr std::string_view kMark = ".tmp-";
   constexpr size_t kTail = kMark.size() + 6;
@@ -302,7 +302,7 @@ int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16st
         })) {
       continue;
     }
-    if (!is_ours(from_utf8(name.substr(0, name.size() - kTail)))) continue;
+    if (!is_ours(from_host_bytes(name.substr(0, name.size() - kTail)))) continue;
     const std::string full = host + "/" + name;
     int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
@@ -323,17 +323,17 @@ bool remove_file(std::u16string_view path, LetterCase letter_case) {
 }
 
 std::u16string real_path(std::u16string_view path) {
-  std::string host = to_utf8(path);
+  std::string host = to_host_bytes(path);
   if (host.empty()) return {};
   char real[PATH_MAX];
   if (!::realpath(host.c_str(), real)) return {};
-  return from_utf8(real);
+  return from_host_bytes(real);
 }
 
 std::optional<Stamp> stamp(std::u16string_view path) {
   // The path as written, without the letter-case fall-back: this is the
   // cheap check, one stat.
-  std::string host = to_utf8(path);
+  std::string host = to_host_bytes(path);
   struct stat st {};
   if (host.empty() || ::stat(host.c_str(), &st) != 0) return std::nullopt;
   Stamp s;

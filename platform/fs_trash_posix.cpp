@@ -99,7 +99,7 @@ bool choose_trash(const std::string& folder, Trash& trash, std::string& error) {
   const std::u16string data_home = host::data_home();
   dev_t home_device = 0;
   if (!data_home.empty()) {
-    const std::string home_trash = to_utf8(data_home) + "/Trash";
+    const std::string home_trash = to_host_bytes(data_home) + "/Trash";
     if (device_of(home_trash, home_device) && home_device == st.st_dev) {
       trash.folder = home_trash;
       return usable(trash.folder, error);
@@ -174,7 +174,7 @@ bool write_all(int fd, const std::string& text) {
 
 TrashResult move_to_trash(std::u16string_view path) {
   TrashResult result;
-  const std::string host = to_utf8(path);
+  const std::string host = to_host_bytes(path);
   struct stat st {};
   if (host.empty() || ::lstat(host.c_str(), &st) != 0) {
     result.error = error_text("cannot delete", host, host.empty() ? ENOENT : errno);
@@ -234,7 +234,7 @@ TrashResult move_to_trash(std::u16string_view path) {
       return result;
     }
     result.ok = true;
-    result.trashed_path = from_utf8(target);
+    result.trashed_path = from_host_bytes(target);
     return result;
   }
   result.error = "the trash holds too many files named " + name;

@@ -38,7 +38,7 @@ bool start(const std::vector<std::string>& argv, bool search) {
 class PosixLauncher : public Launcher {
  public:
   bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) override {
-    std::string host = to_utf8(path);
+    std::string host = to_host_bytes(path);
     struct stat st {};
     if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         ::access(host.c_str(), X_OK) != 0)
@@ -52,7 +52,8 @@ class PosixLauncher : public Launcher {
     // xdg-open knows no "--": a target that could be read as an option is
     // refused.
     if (target.empty() || target[0] == u'-') return false;
-    return start({"xdg-open", to_utf8(target)}, true);
+    // A card path keeps its bytes (names need not be UTF-8).
+    return start({"xdg-open", to_host_bytes(target)}, true);
   }
 };
 

@@ -285,10 +285,8 @@ class FileSettingsStore : public SettingsStore {
     if (!storable(key) || key.empty()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     refresh();
-    if (!m_file.has_key(key)) {
-      change([&](RegFile& file) { file.add_key(key); });
-      return false;
-    }
+    // A read never writes: an absent key stays absent, so reading settings
+    // on a fresh profile leaves no file behind.
     const SettingValue* value = m_file.find(key, name);
     if (!value) return false;
     out = *value;

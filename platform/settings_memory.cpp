@@ -9,8 +9,9 @@ namespace teldora {
 
 namespace {
 
-// A store in memory with the file store's rules: keys created on open,
-// names compared ignoring letter case, line breaks refused.
+// A store in memory with the file store's rules: keys created on open and
+// by writes (never by reads), names compared ignoring letter case, line
+// breaks refused.
 class MemorySettingsStore : public SettingsStore {
  public:
   bool open_key(std::u16string_view key) override {
@@ -23,9 +24,10 @@ class MemorySettingsStore : public SettingsStore {
   bool read(std::u16string_view key, std::u16string_view name, SettingValue& out) override {
     if (!storable(key)) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    Key& k = key_for(key);
-    auto it = k.values.find(fs::lower_case(name));
-    if (it == k.values.end()) return false;
+    auto k = m_keys.find(fs::lower_case(key));
+    if (k == m_keys.end()) return false;
+    auto it = k->second.values.find(fs::lower_case(name));
+    if (it == k->second.values.end()) return false;
     out = it->second;
     return true;
   }

@@ -6,8 +6,9 @@
 // ("HKEY_CURRENT_USER\Software\Quarn"); the caller has checked the root.
 // Key paths and value names compare ignoring letter case (fs::lower_case);
 // the store keeps the letter case in which a key or value was first written.
-// Keys are created on open: a read of an absent key creates it (empty) and
-// then reports the value as absent.
+// Keys are created by open_key and by writes. A read never changes the store:
+// a read of an absent key reports the value as absent and leaves the key
+// (and, for the file store, the file) as it was.
 // The real store is one text file in the registry export format, shared by
 // every running process; the memory store serves tests.
 
@@ -33,8 +34,8 @@ class SettingsStore {
   // Opens the key, creating it when absent. False when it cannot be stored.
   virtual bool open_key(std::u16string_view key) = 0;
 
-  // Reads a value; the key is created when absent. False when the value is
-  // absent (out unchanged).
+  // Reads a value. False when the key or the value is absent (out
+  // unchanged); nothing is created.
   virtual bool read(std::u16string_view key, std::u16string_view name, SettingValue& out) = 0;
 
   // Writes a value (creating the key). False when it cannot be stored, also
@@ -53,7 +54,8 @@ class SettingsStore {
 SettingsStore& settings_store();
 void set_settings_store(std::unique_ptr<SettingsStore> store);
 
-// The store on one registry file (UTF-8, created on the first write).
+// The store on one registry file (UTF-8, created on the first write; reads
+// never create it).
 std::unique_ptr<SettingsStore> make_file_settings_store(std::u16string path);
 // An empty store in memory.
 std::unique_ptr<SettingsStore> make_memory_settings_store();

@@ -40,6 +40,126 @@ std::u16string from_utf8(std::string_view text) {
   return U_SUCCESS(status) ? out : std::u16string();
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of bytes (shortest
+// form, no surrogates, at most U+10FFFF), or 0; *out gets its code point.
+size_t valid_sequence(std::string_view bytes, char32_t* out) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) {
+    *out = lead;
+    return 1;
+  }
+  size_t length;
+  char32_t value;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, value = lead & 0x1F, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, value = lead & 0x07, least = 0x10000;
+  else return 0;
+  if (bytes.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *out = value;
+  return length;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+constexpr char16_t kEscapedFirst = 0xDC80;  // the byte 0x80
+constexpr char16_t kEscapedLast = 0xDCFF;   // the byte 0xFF
+
+bool is_escaped_byte(char16_t unit) { return unit >= kEscapedFirst && unit <= kEscapedLast; }
+
+// Calls each(code point or escaped unit, is_escaped) for every character.
+template <typename F>
+void for_each_host_char(std::u16string_view text, F each) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      each(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), false);
+      ++i;
+    } else if (is_escaped_byte(unit)) {
+      each(char32_t(unit - 0xDC00), true);
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      each(kReplacement, false);
+    } else {
+      each(char32_t(unit), false);
+    }
+  }
+}
+
+}  // namespace
+
+std::u16string from_host_bytes(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t c = 0;
+    size_t length = valid_sequence(bytes, &c);
+    if (length == 0) {
+      out += char16_t(0xDC00 + static_cast<unsigned char>(bytes[0]));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (c >= 0x10000) {
+      out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+      out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+    bytes.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string to_host_bytes(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_host_char(text, [&](char32_t c, bool escaped) {
+    if (escaped) out += char(c);
+    else append_utf8(out, c);
+  });
+  return out;
+}
+
+std::u16string host_name_for_people(std::u16string_view text) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  for (char16_t unit : text) {
+    if (is_escaped_byte(unit)) {
+      const unsigned byte = unsigned(unit - 0xDC00);
+      out += u"\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    } else {
+      out += unit;
+    }
+  }
+  return out;
+}
+
 std::u32string to_utf32(std::u16string_view text) {
   if (text.empty()) return {};
   UErrorCode status = U_ZERO_ERROR;

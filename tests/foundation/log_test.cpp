@@ -112,6 +112,7 @@ TEST_F(LogTest, Formatting) {
 
 TEST_F(LogTest, SwitchInTheSettingsFileIsSeenAtTheNextCall) {
   std::filesystem::path reg = m_env.path("config/teldora/registry.reg");
+  std::filesystem::create_directories(reg.parent_path());
   set_settings_store(make_file_settings_store(from_utf8(reg.string())));
   log() << u"off";
   EXPECT_FALSE(log_enabled());

@@ -65,15 +65,27 @@ class RegistryTest : public ::testing::TestWithParam<bool> {
   std::filesystem::path m_file;
 };
 
-TEST_P(RegistryTest, ReadOfAbsentKeyCreatesItAndFails) {
+// Reading settings on a fresh profile must leave it fresh: no key, no file.
+TEST_P(RegistryTest, ReadOfAbsentKeyFailsAndWritesNothing) {
   uint64_t before = settings_store().change_stamp();
   std::u16string language = u"default";
   EXPECT_FALSE(reg_read_string(kAppKey, u"Language", language));
+  uint32_t log = 5;
+  EXPECT_FALSE(reg_read_dword(kMakerKey, u"Log", log));
   EXPECT_EQ(language, u"default");
-  EXPECT_NE(settings_store().change_stamp(), before);
+  EXPECT_EQ(log, 5u);
+  EXPECT_EQ(settings_store().change_stamp(), before);
   if (file_store()) {
-    EXPECT_NE(file_text().find("[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]\n"), std::string::npos)
-        << file_text();
+    EXPECT_FALSE(std::filesystem::exists(m_file.parent_path()));
+  }
+  // A file that is there is read and left as it was.
+  ASSERT_TRUE(reg_write_dword(kMakerKey, u"Log", 0));
+  const std::string text = file_text();
+  before = settings_store().change_stamp();
+  EXPECT_FALSE(reg_read_string(kAppKey, u"Language", language));
+  EXPECT_EQ(settings_store().change_stamp(), before);
+  if (file_store()) {
+    EXPECT_EQ(file_text(), text);
   }
 }
 

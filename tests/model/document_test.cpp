@@ -254,7 +254,9 @@ TEST_F(DocumentHints, SortingSettingIsReadAndWritten) {
   put_people();
   folder->put(u"e.vcf", card("e", "", "", "Zeta Corp"));
   reg_write_dword(kTeldoraKey, u"Sorting", 7);  // out of range: company order
+  const uint64_t settings = settings_store().change_stamp();
   start();
+  EXPECT_EQ(settings_store().change_stamp(), settings);  // loading writes no setting
   EXPECT_EQ(names_of(document->sorted()).front(), "Anna Klein");  // company_key "annaklein"
   EXPECT_EQ(names_of(document->sorted()).back(), " ");         // "zeta corp"
   document->set_sorting(0);

@@ -154,8 +154,8 @@ TEST_F(SettingsFileTest, AChangeByHandIsSeenAtTheNextRead) {
   EXPECT_EQ(v.text, u"b");
 
   std::filesystem::remove(file());
-  EXPECT_FALSE(s->read(kKey, u"Skin", v));  // and the key is made again
-  EXPECT_NE(text_of(file()).find("[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]"), std::string::npos);
+  EXPECT_FALSE(s->read(kKey, u"Skin", v));  // and the read makes no file again
+  EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
 TEST_F(SettingsFileTest, FileModeIsKeptOnRewrite) {
@@ -244,7 +244,9 @@ TEST(SettingsMemoryStore, StampChangesWithWritesAndKeys) {
   uint64_t stamp = s->change_stamp();
   SettingValue v;
   EXPECT_FALSE(s->read(kKey, u"Skin", v));
-  EXPECT_NE(s->change_stamp(), stamp);  // the key was made
+  EXPECT_EQ(s->change_stamp(), stamp);  // a read makes no key
+  ASSERT_TRUE(s->open_key(kKey));
+  EXPECT_NE(s->change_stamp(), stamp);  // open_key does
   stamp = s->change_stamp();
   EXPECT_FALSE(s->read(kKey, u"Skin", v));
   EXPECT_EQ(s->change_stamp(), stamp);

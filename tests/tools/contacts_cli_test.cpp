@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,10 +103,15 @@ TEST_F(ContactsTool, MissingFoldersAndCallLogsAreErrors) {
   EXPECT_NE(setting.err.find("no such contacts folder: " + missing), std::string::npos) << setting.err;
   EXPECT_FALSE(fsys::exists(missing));
 
+  // The default folder is made by the first card written into it.
   fsys::remove(env.path("config/teldora/registry.reg"));
   ToolRun fallback = run({"list"});
   EXPECT_EQ(fallback.exit_code, 0) << fallback.err;
+  EXPECT_FALSE(fsys::exists(env.path("data/teldora/contacts")));
+  ToolRun added = run({"add", "Ann", "A", ""});
+  EXPECT_EQ(added.exit_code, 0) << added.err;
   EXPECT_TRUE(fsys::is_directory(env.path("data/teldora/contacts")));
+  EXPECT_EQ(run({"list"}).out, added.out.substr(0, added.out.size() - 1) + "\tAnn\tA\t\t0,0,0\n");
 
   const std::string log = env.path("no-such.db").string();
   ToolRun calls = book({"recents", "--calllog", log});
@@ -178,6 +184,98 @@ TEST_F(ContactsTool, RecentsNewestFirstInLocalTime) {
             "2\t2026-12-03 00:30:00\toutgoing\t555\t\t\t0\t5\n"
             "1\t2026-12-01 11:00:00\tmissed\t\tUnknown caller\t\t0\t0\n"
             "0\t2026-07-01 12:00:00\tincoming\t7654321\tBob Home\tHomeTel\t" + bob + "\t75\n");
+}
+
+// What a card or a caller holds reaches the terminal only as escapes: no
+// escape sequence, no NUL cutting a line short, no tab or line break
+// splitting a record.
+TEST_F(ContactsTool, ControlCharactersOfCardsAndCallersAreEscaped) {
+  std::ofstream(folder / "evil.vcf", std::ios::binary)
+      << std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:evil\r\nN:\x1B[2J\x1B]2\x07;Eve") + '\0' +
+             "x;;;\r\n"
+             "ORG:A\tB\xE2\x80\xAE" "C\xC2\x9B" "1m\\\\\\n\x7F\r\n"  // tab, RLO, CSI, \\, \n, DEL
+             "TEL;TYPE=CELL:+1 555\x1B[0m\r\nEND:VCARD\r\n";
+  const std::string eve = "\tEve\\x00x\t\\x1B[2J\\x1B]2\\x07\tA\\x09B\\u{202E}C\\u{9B}1m\\\\\\x0A\\x7F";
+  ToolRun list = book({"list"});
+  EXPECT_EQ(list.out, "1" + eve + "\t0,0,0\n");
+  ToolRun show = book({"show", "1"});
+  EXPECT_EQ(show.out,
+            "first\tEve\\x00x\nlast\t\\x1B[2J\\x1B]2\\x07\n"
+            "company\tA\\x09B\\u{202E}C\\u{9B}1m\\\\\\x0A\\x7F\nMobile\t+1 555\\x1B[0m\n");
+  ASSERT_EQ(book({"favorite", "1"}).exit_code, 0);
+  EXPECT_EQ(book({"favorites"}).out, "1" + eve + "\n");
+
+  CallLogEntry call;
+  call.number = std::u16string(u"\x1B]0;owned\x07" u"0170") + u'\0' + u"\u202E99";
+  call.has_number = true;
+  call.kind = 2;
+  ASSERT_TRUE(parse_iso8601_utc("2026-07-01T10:00:00Z", call.start));
+  call.end = call.start;
+  const std::string db = env.path("records.db").string();
+  ASSERT_TRUE(write_calls_database(from_utf8(db), {call}));
+  env.set("TZ", "UTC0");
+  EXPECT_EQ(book({"recents", "--calllog", db}).out,
+            "0\t2026-07-01 10:00:00\toutgoing\t\\x1B]0;owned\\x070170\\x00\\u{202E}99\t\t\t0\t0\n");
+
+  // Messages quote what they were given the same way.
+  ToolRun unknown = book({"show", "\x1B[2J"});
+  EXPECT_EQ(unknown.err, "teldora-contacts: unknown contact: \\x1B[2J\n");
+}
+
+// A card too large to read is named on standard error and listed nowhere.
+TEST_F(ContactsTool, OversizeCardIsNamedOnStandardError) {
+  add({"Ann", "Small", ""});
+  const fsys::path big = folder / "\x1B[2Jbig\xFF.vcf";
+  std::ofstream(big) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Big;Bo\r\nEND:VCARD\r\n";
+  fsys::resize_file(big, (32u << 20) + 1);  // sparse
+  ToolRun r = book({"list"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("Bo"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tAnn\tSmall\t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n"), r.out.size() - 1) << r.out;  // one row: no blank one
+  EXPECT_EQ(r.err, "teldora-contacts: skipped the card \\x1B[2Jbig\\xFF.vcf: larger than 32 MB\n");
+}
+
+// Every file and folder under root with its content and modification time,
+// but the test's own captures of the tool's output.
+std::map<std::string, std::string> tree(const fsys::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fsys::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    std::string what = std::to_string(entry.last_write_time().time_since_epoch().count());
+    if (entry.is_regular_file()) what += " " + slurp(entry.path());
+    out[name] = what;
+  }
+  return out;
+}
+
+// A command that only reads writes nothing: no settings file, no contacts
+// folder, no book, on a fresh home as on one in use.
+TEST_F(ContactsTool, ReadingCommandsWriteNothing) {
+  const std::vector<std::vector<std::string>> reads = {
+      {"list"}, {"list", "--sort", "first", "--filter", "5"}, {"show", "1"}, {"favorites"}, {"recents"}};
+  auto each_read = [&](const std::string& where, const std::vector<std::string>& before_args) {
+    const auto before = tree(env.root());
+    for (const std::vector<std::string>& read : reads) {
+      SCOPED_TRACE(where + " " + read[0] + " " + std::to_string(read.size()));
+      std::vector<std::string> args = before_args;
+      args.insert(args.end(), read.begin(), read.end());
+      ToolRun r = run(args);
+      EXPECT_EQ(r.exit_code, read[0] == "show" && where == "fresh" ? 1 : 0) << r.err;
+      EXPECT_EQ(tree(env.root()), before);
+    }
+  };
+  fsys::remove(folder);
+  each_read("fresh", {});
+  fsys::create_directories(folder);
+  each_read("fresh", {"--folder", folder.string()});
+
+  set_setting("Language", "english");
+  const std::string id = add({"Ann", "Smith", "", "Mobile", "555 1234"});
+  ASSERT_EQ(id, "1");
+  ASSERT_EQ(book({"favorite", id}).exit_code, 0);
+  each_read("in use", {"--folder", folder.string()});
 }
 
 // A write the system refuses names the system's reason.

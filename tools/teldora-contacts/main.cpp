@@ -2,9 +2,13 @@
 // Document and contact store as the program. `teldora-contacts --help` lists
 // the commands.
 //
-// Output is UTF-8, one record a line, fields separated by tabs. Exit code 0
-// on success, 1 with a message on standard error otherwise. The tool never
-// changes the user's settings (the sort order it is asked for included).
+// Output is UTF-8, one record a line, fields separated by tabs; in every
+// field, and in messages, control characters, tabs and line breaks are
+// written as escapes (printable.h), so no card or caller can reach the
+// terminal or break a record. Exit code 0 on success, 1 with a message on
+// standard error otherwise. The tool never changes the user's settings (the
+// sort order it is asked for included), and a command that only reads
+// writes nothing at all.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -23,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
+#include "printable.h"
 
 #ifndef TELDORA_VERSION
 #define TELDORA_VERSION "unknown"
@@ -31,8 +36,9 @@
 namespace teldora {
 namespace {
 
+// The message may quote a path or an argument: it is made printable too.
 int fail(const std::string& message) {
-  std::fprintf(stderr, "teldora-contacts: %s\n", message.c_str());
+  std::fprintf(stderr, "teldora-contacts: %s\n", printable_bytes(message).c_str());
   return 1;
 }
 
@@ -61,7 +67,9 @@ std::string usage_text() {
          kind_list() +
          "\n"
          "DIR must exist; without --folder the setting \"ContactsFolder\" names it,\n"
-         "else the default folder is used (and created).\n";
+         "else the default folder is used (made by the first change).\n"
+         "Output: one record a line, fields separated by tabs; control characters\n"
+         "in a field print as \\xNN or \\u{NNNN}, a backslash as \\\\.\n";
 }
 
 int usage() {
@@ -69,14 +77,20 @@ int usage() {
   return 1;
 }
 
-void print(const std::u16string& line) { std::printf("%s\n", to_utf8(line).c_str()); }
-
-std::u16string tab_safe(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+// One record: the fields made printable, separated by tabs.
+void print(std::initializer_list<std::u16string_view> fields) {
+  std::string line;
+  bool first = true;
+  for (std::u16string_view field : fields) {
+    if (!first) line += '\t';
+    first = false;
+    line += printable(field);
   }
-  return text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
 }
+
+std::u16string number_text(uint64_t value) { return from_utf8(std::to_string(value)); }
 
 bool parse_id(const std::string& text, uint32_t& id) {
   if (text.empty() || text.size() > 10) return false;
@@ -182,8 +196,9 @@ int run(std::vector<std::string> args) {
   std::u16string keyboard = u"%app_path%/keyboard.txt";
   while (!args.empty() && args[0].rfind("--", 0) == 0) {
     if (args.size() < 2) return usage();
-    if (args[0] == "--folder") folder = from_utf8(args[1]);
-    else if (args[0] == "--keyboard") keyboard = from_utf8(args[1]);
+    // Paths keep their bytes, UTF-8 or not.
+    if (args[0] == "--folder") folder = from_host_bytes(args[1]);
+    else if (args[0] == "--keyboard") keyboard = from_host_bytes(args[1]);
     else return usage();
     args.erase(args.begin(), args.begin() + 2);
   }
@@ -193,16 +208,17 @@ int run(std::vector<std::string> args) {
 
   std::u16string calllog;
   if (command == "recents" && args.size() == 2 && args[0] == "--calllog") {
-    calllog = from_utf8(args[1]);
+    calllog = from_host_bytes(args[1]);
     args.clear();
-    if (!fs::exists(calllog)) return fail("no such call log: " + to_utf8(calllog));
+    if (!fs::exists(calllog)) return fail("no such call log: " + to_host_bytes(calllog));
   }
   // A folder the user named must be there: creating it would hide a typing
-  // error behind an empty address book. Only the default one is created.
+  // error behind an empty address book. Only the default one is made, by the
+  // first card written into it.
   if (folder.empty() && (!reg_read_string(kTeldoraKey, u"ContactsFolder", folder) || folder.empty())) {
     folder.clear();
   } else if (!fs::is_folder(folder)) {
-    return fail("no such contacts folder: " + to_utf8(folder));
+    return fail("no such contacts folder: " + to_host_bytes(folder));
   }
 
   // The user's settings are read once; what the tool changes stays in memory.
@@ -219,6 +235,10 @@ int run(std::vector<std::string> args) {
   // writes through its own watch.
   Document doc(std::move(setup));
   doc.load();
+  for (const ContactStore::SkippedCard& skipped : doc.store().skipped_cards()) {
+    std::fprintf(stderr, "teldora-contacts: skipped the card %s: %s\n", printable(skipped.name).c_str(),
+                 skipped.reason.c_str());
+  }
   // Without the book's identifiers no ID printed or given means anything.
   if (!doc.store().index_error().empty()) return fail("cannot read the contact identifiers: " + doc.store().index_error());
 
@@ -245,21 +265,18 @@ int run(std::vector<std::string> args) {
       FilterHighlight h;
       doc.matches(*e, &h);
       const Contact& c = e->contact;
-      print(from_utf8(std::to_string(c.id)) + u"\t" + tab_safe(c.first_name) + u"\t" + tab_safe(c.last_name) +
-            u"\t" + tab_safe(c.company) + u"\t" +
-            from_utf8(std::to_string(h.first) + "," + std::to_string(h.last) + "," + std::to_string(h.company)));
+      print({number_text(c.id), c.first_name, c.last_name, c.company,
+             from_utf8(std::to_string(h.first) + "," + std::to_string(h.last) + "," + std::to_string(h.company))});
     }
     return 0;
   }
   if (command == "show" && args.size() == 1) {
     ContactEntry* e = nullptr;
     if (!entry_of(args[0], e)) return fail("unknown contact: " + args[0]);
-    print(u"first\t" + tab_safe(e->contact.first_name));
-    print(u"last\t" + tab_safe(e->contact.last_name));
-    print(u"company\t" + tab_safe(e->contact.company));
-    for (const ContactField& f : e->contact.fields) {
-      print(std::u16string(field_kind_name(f.kind)) + u"\t" + tab_safe(f.value));
-    }
+    print({u"first", e->contact.first_name});
+    print({u"last", e->contact.last_name});
+    print({u"company", e->contact.company});
+    for (const ContactField& f : e->contact.fields) print({field_kind_name(f.kind), f.value});
     return 0;
   }
   if (command == "add" && args.size() >= 3 && (args.size() - 3) % 2 == 0) {
@@ -299,8 +316,7 @@ int run(std::vector<std::string> args) {
   }
   if (command == "favorites" && args.empty()) {
     for (const ContactEntry* e : doc.favorites()) {
-      print(from_utf8(std::to_string(e->contact.id)) + u"\t" + tab_safe(e->contact.first_name) + u"\t" +
-            tab_safe(e->contact.last_name) + u"\t" + tab_safe(e->contact.company));
+      print({number_text(e->contact.id), e->contact.first_name, e->contact.last_name, e->contact.company});
     }
     return 0;
   }
@@ -319,10 +335,9 @@ int run(std::vector<std::string> args) {
     for (auto it = recents.rbegin(); it != recents.rend(); ++it) {
       const RecentCall& call = *it;
       const uint32_t contact = call.contact ? call.contact->contact.id : 0;
-      print(from_utf8(std::to_string(call.index) + "\t" + local_date_time(call.time) + "\t" +
-                      direction_word(call.direction) + "\t") +
-            tab_safe(call.number) + u"\t" + tab_safe(caller_name(call, language)) + u"\t" + call.label + u"\t" +
-            from_utf8(std::to_string(contact) + "\t" + std::to_string(call.duration)));
+      print({number_text(uint64_t(call.index)), from_utf8(local_date_time(call.time)),
+             from_utf8(direction_word(call.direction)), call.number, caller_name(call, language), call.label,
+             number_text(contact), from_utf8(std::to_string(call.duration))});
     }
     return 0;
   }
