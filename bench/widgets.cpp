@@ -45,7 +45,7 @@ FontRef bench_font() {
 // What the widgets ask of the application, and nothing more.
 class BenchServices : public AppServices {
  public:
-  void push(Element* screen, bool, bool) override {
+  void push(Element* screen, Push) override {
     lay_out(*screen);
     screen->set_visible(true);
   }

@@ -121,7 +121,9 @@ std::unique_ptr<VisibilityTransition> Application::screen_transition_of(Element&
   return screen.transition()->clone();
 }
 
-void Application::push(Element* screen, bool overlay, bool animate) {
+void Application::push(Element* screen, Push how) {
+  const bool overlay = has(how, Push::overlay);
+  const bool animate = has(how, Push::animate);
   m_redraw = true;
   lay_out(*screen);
   if (m_stack.empty()) {

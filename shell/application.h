@@ -47,7 +47,7 @@ class Application : public WindowClient, public AppServices {
   // below, appearing through its own show transition. Otherwise, animated:
   // a screen transition made from the screen's own transition plays between
   // pictures of the old and the new screen.
-  void push(Element* screen, bool overlay, bool animate) override;
+  void push(Element* screen, Push how) override;
   // Removes screen from the stack; false when it is not there.
   bool pop(Element* screen, bool animate) override;
   Element* top() const { return m_stack.empty() ? nullptr : m_stack.back().screen; }

@@ -47,7 +47,7 @@ int run_splash(Application& app, LoadedSkin& splash_skin, Script& script) {
     // still runs with the application's background until closed.
     log() << u"Splash: " << from_utf8(e.what()) << u"\n";
   }
-  if (splash) app.push(splash.get(), true, true);
+  if (splash) app.push(splash.get(), Push::overlay | Push::animate);
   log_timed(u" start: 6\n");
   const int exit_code = run_message_loop(app.main_window(), script);
   if (splash) app.pop(splash.get(), false);

@@ -11,12 +11,18 @@ namespace teldora {
 class Element;
 class NativeEditClient;
 
+// How a screen goes on the stack: as an overlay over the dimmed picture of
+// the screen below, and through its own transition. Combined with |.
+enum class Push : unsigned { plain = 0, overlay = 1, animate = 2 };
+constexpr Push operator|(Push a, Push b) { return Push(unsigned(a) | unsigned(b)); }
+constexpr bool has(Push how, Push flag) { return (unsigned(how) & unsigned(flag)) != 0; }
+
 class AppServices {
  public:
   // The running application, or null (elements built in tests).
   static AppServices* instance();
 
-  virtual void push(Element* screen, bool overlay, bool animate) = 0;
+  virtual void push(Element* screen, Push how) = 0;
   // False when the screen is not on the stack.
   virtual bool pop(Element* screen, bool animate) = 0;
   // Lays a screen out over the client area.

@@ -89,7 +89,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, MenuO
   }
   if (services) {
     if (how == MenuOpen::Push) {
-      services->push(m_root.get(), true, true);
+      services->push(m_root.get(), Push::overlay | Push::animate);
     } else {
       services->lay_out(*m_root);
     }

@@ -120,7 +120,7 @@ TEST_F(ApplicationTest, IdleWaitsUntilAChangedListItemIsDrawn) {
   ColorRows rows;
   list->set_adapter(&rows);
   list->set_count(3);
-  app->push(&screen, false, false);
+  app->push(&screen, Push::plain);
   for (int i = 0; i < 50 && frame(); ++i) {
   }
   ASSERT_TRUE(app->is_idle());
@@ -145,10 +145,10 @@ TEST_F(ApplicationTest, IdleWaitsUntilAChangedListItemIsDrawn) {
 }
 
 TEST_F(ApplicationTest, AnOverlayDimsTheScreenBelowOverEightFramesAndPoppingBrightensIt) {
-  app->push(&full, false, false);
+  app->push(&full, Push::plain);
   ASSERT_TRUE(frame());
   EXPECT_EQ(pixel(10, 300), kRed);
-  app->push(&overlay, true, false);
+  app->push(&overlay, Push::overlay);
   std::vector<int> levels;
   for (int i = 0; i < 12 && frame(); ++i) {
     EXPECT_EQ(pixel(100, 80), kBlue);  // the overlay itself is not dimmed
@@ -174,8 +174,8 @@ TEST_F(ApplicationTest, AnOverlayDimsTheScreenBelowOverEightFramesAndPoppingBrig
 TEST_F(ApplicationTest, PoppingAScreenBelowTheTopRemovesItWithoutATransition) {
   BoxScreen second{kGreen, {0, 0}, {240, 320}};
   second.set_transition(make_transition(u"left"));
-  app->push(&full, false, false);
-  app->push(&second, false, false);
+  app->push(&full, Push::plain);
+  app->push(&second, Push::plain);
   EXPECT_FALSE(full.visible());
   EXPECT_TRUE(app->pop(&full, true));
   EXPECT_EQ(app->top(), &second);
@@ -186,14 +186,14 @@ TEST_F(ApplicationTest, PoppingAScreenBelowTheTopRemovesItWithoutATransition) {
 }
 
 TEST_F(ApplicationTest, AFullScreenOverAnOverlayStartsFromTheDimmedPictureWithTheOverlay) {
-  app->push(&full, false, false);
+  app->push(&full, Push::plain);
   frame();
-  app->push(&overlay, true, false);
+  app->push(&overlay, Push::overlay);
   for (int i = 0; i < 4; ++i) frame();
   const int level = app->dim_level();  // 192 after four dimmed frames
   BoxScreen next{kGreen, {0, 0}, {240, 320}};
   next.set_transition(make_transition(u"left"));
-  app->push(&next, false, true);
+  app->push(&next, Push::animate);
   ASSERT_NE(app->transition(), nullptr);
   const RenderSurface& old_picture = app->transition()->from_surface();
   ASSERT_NE(old_picture.target(), nullptr);
@@ -211,14 +211,14 @@ TEST_F(ApplicationTest, AFullScreenOverAnOverlayStartsFromTheDimmedPictureWithTh
 }
 
 TEST_F(ApplicationTest, PoppingAnAnimatedScreenBackToAnOverlayKeepsTheDimmedScreenBelow) {
-  app->push(&full, false, false);
+  app->push(&full, Push::plain);
   frame();
-  app->push(&overlay, true, false);
+  app->push(&overlay, Push::overlay);
   for (int i = 0; i < 12; ++i) frame();
   ASSERT_EQ(pixel(10, 300), fade_pixel(8, kRed));
   BoxScreen next{kGreen, {0, 0}, {240, 320}};
   next.set_transition(make_transition(u"left"));
-  app->push(&next, false, true);
+  app->push(&next, Push::animate);
   for (int frames = 0; app->transition() && frames < 100; ++frames) frame(0.05);
   ASSERT_TRUE(app->pop(&next, true));
   ASSERT_NE(app->transition(), nullptr);
@@ -232,8 +232,8 @@ TEST_F(ApplicationTest, PoppingAnAnimatedScreenBackToAnOverlayKeepsTheDimmedScre
 
 TEST_F(ApplicationTest, InputGoesToTheTopScreenOnly) {
   app->on_key(KeyInput{9, true, true});  // empty stack: dropped
-  app->push(&full, false, false);
-  app->push(&overlay, true, false);
+  app->push(&full, Push::plain);
+  app->push(&overlay, Push::overlay);
   app->on_key(KeyInput{9, true, true});
   app->on_pen(PenInput{10, 300, 0, true, false});  // on the dimmed screen below
   EXPECT_EQ(overlay.keys, 1);
@@ -243,7 +243,7 @@ TEST_F(ApplicationTest, InputGoesToTheTopScreenOnly) {
 }
 
 TEST_F(ApplicationTest, AResizedWindowLaysTheTopScreenOutAtTheNewSize) {
-  app->push(&full, false, false);
+  app->push(&full, Push::plain);
   app->main_window().frame();
   EXPECT_EQ(full.w(), 240);
   dynamic_cast<ResizableWindow&>(app->main_window().window()).resize_screen(320, 240);
@@ -265,7 +265,7 @@ uint32_t fake_ticks() { return g_now; }
 TEST_F(ApplicationTest, FrameTimesShowWhileTheLogIsOn) {
   ASSERT_TRUE(reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Quarn", u"Log", 1));
   Application::set_tick_source(&fake_ticks);
-  app->push(&full, false, false);
+  app->push(&full, Push::plain);
   // Three frames 50 ms apart, each caused by a change.
   for (int i = 0; i < 3; ++i) {
     g_now = 1000 + 50 * uint32_t(i);

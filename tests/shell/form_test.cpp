@@ -63,7 +63,7 @@ TEST_F(FormTest, BindsByIdAsHandlerAndObserver) {
   EXPECT_EQ(screen.title->observer(), &screen.role);
   EXPECT_EQ(screen.optional, nullptr);
   // Enter, bound to the button, reaches it through the stack.
-  app->push(&screen, false, false);
+  app->push(&screen, Push::plain);
   app->tick(0.01);
   app->on_key(KeyInput{9, true, true});
   app->on_key(KeyInput{9, false, true});

@@ -45,8 +45,9 @@ LoadedSkin& widget_skin() {
   return *skin;
 }
 
-void FakeServices::push(Element* screen, bool overlay, bool animate) {
-  pushes.push_back({screen, overlay, animate});
+void FakeServices::push(Element* screen, Push how) {
+  const bool overlay = has(how, Push::overlay);
+  pushes.push_back({screen, overlay, has(how, Push::animate)});
   stack.push_back(screen);
   lay_out(*screen);
   screen->set_visible(true);

@@ -46,7 +46,7 @@ class FakeServices : public AppServices {
     bool overlay;
     bool animate;
   };
-  void push(Element* screen, bool overlay, bool animate) override;
+  void push(Element* screen, Push how) override;
   bool pop(Element* screen, bool animate) override;
   void lay_out(Element& screen) override;
   ScreenInfo client_area() const override;

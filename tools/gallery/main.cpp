@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     // The widgets sheet's list, menu and bar are fed by code; on other
     // screens it finds nothing to bind and does nothing.
     auto widgets = std::make_unique<WidgetGallery>(skin, *form);
-    app.push(form.get(), false, false);
+    app.push(form.get(), Push::plain);
     exit_code = run_message_loop(app.main_window(), script);
     app.pop(form.get(), false);
     widgets.reset();  // it lets go of the list before the tree goes
