@@ -8,22 +8,24 @@
 namespace teldora {
 
 namespace {
-bool parse_u32(std::string_view text, uint32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
+// A decimal of at most 20 digits; false on anything else.
+bool parse_u64(std::string_view text, uint64_t& out) {
+  if (text.empty() || text.size() > 19) return false;
   uint64_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + uint64_t(c - '0');
   }
-  if (v > UINT32_MAX) return false;
-  out = uint32_t(v);
+  out = v;
   return true;
 }
 }  // namespace
 
 void ContactIndex::parse(std::string_view text) {
   m_ids.clear();
+  m_used.clear();
   m_next = 1;
+  uint64_t stated_next = 1;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -34,41 +36,55 @@ void ContactIndex::parse(std::string_view text) {
     if (space == std::string_view::npos) continue;
     std::string_view head = line.substr(0, space);
     std::string_view rest = line.substr(space + 1);
-    uint32_t value = 0;
+    uint64_t value = 0;
     if (head == "next") {
-      if (parse_u32(rest, value)) m_next = std::max(m_next, value);
+      if (parse_u64(rest, value) && value <= uint64_t(kLastId) + 1) stated_next = std::max(stated_next, value);
       continue;
     }
-    if (!parse_u32(head, value) || value == 0 || rest.empty()) continue;
-    m_ids[std::string(rest)] = value;
-    if (value >= m_next) m_next = value + 1;
+    if (!parse_u64(head, value) || value == 0 || value > kLastId || rest.empty()) continue;
+    // Even a key listed twice (it keeps its first identifier) has spent
+    // the second one.
+    m_next = std::max(m_next, value + 1);
+    if (m_ids.emplace(std::string(rest), uint32_t(value)).second) m_used.insert(uint32_t(value));
   }
-  if (m_next == 0) m_next = 1;
+  m_next = std::max(m_next, stated_next);
 }
 
 std::string ContactIndex::format() const {
   std::vector<std::pair<uint32_t, const std::string*>> items;
   items.reserve(m_ids.size());
   for (const auto& [key, id] : m_ids) items.emplace_back(id, &key);
-  std::sort(items.begin(), items.end());
+  std::sort(items.begin(), items.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
   std::string out = "teldora-contact-ids 1\nnext " + std::to_string(m_next) + "\n";
   for (const auto& [id, key] : items) out += std::to_string(id) + " " + *key + "\n";
   return out;
 }
 
+uint32_t ContactIndex::next() const {
+  if (m_next <= kLastId) return uint32_t(m_next);
+  // The range is spent (a damaged file claimed its top): the lowest
+  // identifier no key holds. With kLastId keys at most this always ends.
+  uint32_t id = 1;
+  while (m_used.count(id)) ++id;
+  return id;
+}
+
 uint32_t ContactIndex::assign(const std::string& key) {
   auto it = m_ids.find(key);
   if (it != m_ids.end()) return it->second;
-  uint32_t id = m_next++;
-  if (m_next == 0) m_next = 1;  // after 4 billion cards; 0 means "not created"
+  const uint32_t id = next();
   m_ids.emplace(key, id);
+  m_used.insert(id);
+  if (m_next <= kLastId) ++m_next;
   return id;
 }
 
 void ContactIndex::alias(const std::string& key, uint32_t id) {
-  if (id == 0 || key.empty()) return;
-  m_ids.emplace(key, id);
-  if (id >= m_next) m_next = id + 1;
+  if (id == 0 || id > kLastId || key.empty()) return;
+  if (!m_ids.emplace(key, id).second) return;
+  m_used.insert(id);
+  m_next = std::max(m_next, uint64_t(id) + 1);
 }
 
 uint32_t ContactIndex::find(const std::string& key) const {

@@ -73,19 +73,47 @@ bool ContactStore::load_card(std::u16string_view name, Loaded& out) {
 
 std::vector<uint32_t> ContactStore::assign_ids(const std::vector<std::string>& keys) {
   std::vector<uint32_t> ids;
-  bool stored = m_folder->update_index([&](const std::string& current) {
+  const IndexUpdate update = m_folder->update_index([&](const std::string& current) {
     ContactIndex index;
     index.parse(current);
     ids.clear();
     for (const std::string& key : keys) ids.push_back(index.assign(key));
-    return index.format();
+    std::string text = index.format();
+    m_index = std::move(index);
+    return text;
   });
-  if (!stored) {
-    // No book to keep them in: the identifiers hold for this run only.
-    ids.clear();
-    for (const std::string& key : keys) ids.push_back(m_memory_index.assign(key));
+  if (update == IndexUpdate::stored) {
+    m_index_error.clear();
+    return ids;
   }
+  ids.clear();
+  if (update == IndexUpdate::failed) {
+    // Numbers made up now would name other people's cards in the book's
+    // favourites and in the command-line tool: none at all instead.
+    m_index_error = m_folder->last_error();
+    if (m_index_error.empty()) m_index_error = "the identifier index cannot be used";
+    ids.assign(keys.size(), 0);
+    return ids;
+  }
+  // No book to keep them in: the identifiers hold for this run only.
+  for (const std::string& key : keys) ids.push_back(m_memory_index.assign(key));
+  m_index = m_memory_index;
   return ids;
+}
+
+std::string ContactStore::key_of(uint32_t id) const {
+  auto it = m_cards.find(id);
+  return it != m_cards.end() ? it->second.key : std::string();
+}
+
+uint32_t ContactStore::id_of(const std::string& key) const {
+  if (uint32_t id = m_index.find(key)) return id;
+  // A card the index was not read for yet (identifiers given out while the
+  // index could not be written).
+  for (const auto& [id, card] : m_cards) {
+    if (card.key == key) return id;
+  }
+  return 0;
 }
 
 void ContactStore::load_all(std::vector<Contact>& out) {
@@ -321,7 +349,9 @@ void ContactStore::reconcile(const std::u16string& name) {
         ContactIndex index;
         index.parse(current);
         index.alias(loaded.key, id);
-        return index.format();
+        std::string text = index.format();
+        m_index = std::move(index);
+        return text;
       });
       card.key = loaded.key;
     }

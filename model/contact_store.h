@@ -20,6 +20,7 @@
 
 #include "model/contact.h"
 #include "model/contact_index.h"
+#include "model/favorites_file.h"
 #include "platform/contact_folder.h"
 
 namespace teldora {
@@ -28,7 +29,7 @@ class Bitmap16;
 class ContactStoreListener;
 class Window;
 
-class ContactStore {
+class ContactStore final : public FavoriteCards {
  public:
   ContactStore(std::unique_ptr<ContactFolder> folder, ContactStoreListener& listener);
   ~ContactStore();
@@ -73,6 +74,15 @@ class ContactStore {
   void erase_contacts();
 
   ContactFolder& folder() { return *m_folder; }
+  // Why identifiers could not be given out, when the book's index could not
+  // be locked, read or written (the cards then come without identifiers);
+  // empty when they could.
+  const std::string& index_error() const { return m_index_error; }
+
+  // Which card an identifier names, for checking favourites.
+  std::string key_of(uint32_t id) const override;
+  uint32_t id_of(const std::string& key) const override;
+
   // The card file of an identifier, or empty.
   std::u16string file_of(uint32_t id) const;
 
@@ -106,7 +116,9 @@ class ContactStore {
   ContactStoreListener& m_listener;
   std::unordered_map<uint32_t, Card> m_cards;
   std::unordered_map<std::u16string, uint32_t> m_by_name;
-  ContactIndex m_memory_index;  // used only when the book's index cannot be written
+  ContactIndex m_memory_index;  // used only when the folder has no book
+  ContactIndex m_index;         // the index as last read (or m_memory_index's copy)
+  std::string m_index_error;
 };
 
 }  // namespace teldora

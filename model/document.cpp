@@ -410,7 +410,7 @@ void Document::on_call(const RecentCall& call) {
 void Document::load_favorites() {
   for (ContactEntry* entry : m_favorites) entry->favorite = false;
   m_favorites.clear();
-  for (int32_t id : read_favorites_file(m_favorites_path)) {
+  for (int32_t id : read_favorites(m_favorites_path, *m_store).value_or(std::vector<int32_t>())) {
     ContactEntry* entry = find_entry(uint32_t(id));
     if (entry == nullptr || entry->favorite) continue;
     entry->favorite = true;
@@ -434,14 +434,14 @@ void Document::save_favorites(uint32_t changed_id) {
       if (taken.insert(id).second) out.push_back(id);
     }
     ids = std::move(out);
-  });
+  }, m_store.get());
 }
 
 void Document::on_favorites_changed() { reload_favorites(); }
 
 void Document::reload_favorites() {
   std::vector<ContactEntry*> wanted;
-  for (int32_t id : read_favorites_file(m_favorites_path)) {
+  for (int32_t id : read_favorites(m_favorites_path, *m_store).value_or(std::vector<int32_t>())) {
     ContactEntry* entry = find_entry(uint32_t(id));
     if (entry != nullptr && std::find(wanted.begin(), wanted.end(), entry) == wanted.end()) wanted.push_back(entry);
   }

@@ -38,6 +38,14 @@ struct FolderOutcome {
   explicit operator bool() const { return ok; }
 };
 
+// How an update of the book's index went.
+enum class IndexUpdate {
+  stored,   // read, and written when it changed
+  no_book,  // the folder has no book, or it cannot be made: nothing kept
+  failed,   // the book is there but its index could not be locked, read or
+            // written (last_error says why): identifiers are unknown
+};
+
 // What changes when a card file is rewritten.
 struct CardStamp {
   int64_t mtime_ns = 0;
@@ -69,9 +77,11 @@ class ContactFolder {
   // The book's index file, read and written atomically under a lock so that
   // two programs on one book do not lose each other's identifiers. The
   // update function gets the current content (empty when none) and returns
-  // the new one; nothing is written when it returns the same text. False
-  // when the book cannot be written.
-  virtual bool update_index(const std::function<std::string(const std::string&)>& update) = 0;
+  // the new one; nothing is written when it returns the same text. The lock
+  // is waited for a few seconds at most. Under the same lock, temporary
+  // files that killed writers left in the contacts folder and the book are
+  // removed.
+  virtual IndexUpdate update_index(const std::function<std::string(const std::string&)>& update) = 0;
 
   // The host path of the book's folder (favorites.dat lives there), or empty
   // when the folder has none.
@@ -119,7 +129,8 @@ class MemoryContactFolder : public ContactFolder {
   std::optional<std::string> read(std::u16string_view name, size_t max_bytes) override;
   bool write(std::u16string_view name, std::string_view bytes) override;
   FolderOutcome remove(std::u16string_view name) override;
-  bool update_index(const std::function<std::string(const std::string&)>& update) override;
+  // no_book while fail_writes is set.
+  IndexUpdate update_index(const std::function<std::string(const std::string&)>& update) override;
   std::u16string book_path() const override { return book; }
   bool watch(std::function<void(Message)> post) override;
   std::u16string card_path(std::u16string_view name) const override;

@@ -71,10 +71,10 @@ FolderOutcome MemoryContactFolder::remove(std::u16string_view name) {
   return {true, {}};
 }
 
-bool MemoryContactFolder::update_index(const std::function<std::string(const std::string&)>& update) {
-  if (fail_writes) return false;
+IndexUpdate MemoryContactFolder::update_index(const std::function<std::string(const std::string&)>& update) {
+  if (fail_writes) return IndexUpdate::no_book;
   index = update(index);
-  return true;
+  return IndexUpdate::stored;
 }
 
 bool MemoryContactFolder::watch(std::function<void(Message)> post) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/utf.h"
@@ -18,6 +19,7 @@ constexpr char16_t kIndexName[] = u"contact-ids";
 constexpr char16_t kIndexLockName[] = u"contact-ids.lock";
 constexpr char16_t kFolderNote[] = u"folder";  // the contacts folder's real path, for people
 constexpr char16_t kFavoritesName[] = u"favorites.dat";
+constexpr char16_t kFavoritesKeysName[] = u"favorites.dat.keys";  // which card each favourite is
 // What earlier versions kept: the index in the contacts folder, one
 // favorites.dat beside the books.
 constexpr char16_t kOldIndexName[] = u".teldora-ids";
@@ -94,16 +96,26 @@ class PosixContactFolder : public ContactFolder {
     return {trashed.ok, trashed.error};
   }
 
-  bool update_index(const std::function<std::string(const std::string&)>& update) override {
-    if (m_book.empty() || !make_book()) return noted(false);
+  IndexUpdate update_index(const std::function<std::string(const std::string&)>& update) override {
+    if (m_book.empty() || !make_book()) {
+      noted(false);
+      return IndexUpdate::no_book;
+    }
     fs::FileLock lock(m_book + u"/" + kIndexLockName);
-    if (!lock.locked()) return noted(false);
+    if (!lock.locked()) {
+      m_error = lock.error();
+      return IndexUpdate::failed;
+    }
+    sweep();
     const std::u16string index_path = m_book + u"/" + kIndexName;
     std::string current;
     bool adopted = false;
     if (fs::stamp(index_path)) {
       std::optional<std::string> bytes = read_whole(index_path, kMostIndexBytes);
-      if (!bytes) return false;
+      if (!bytes) {
+        noted(false);
+        return IndexUpdate::failed;
+      }
       current = std::move(*bytes);
     } else if (std::optional<std::string> old = read_whole(card_path(kOldIndexName), kMostIndexBytes)) {
       // A folder an earlier version used: its identifiers carry over (the
@@ -112,10 +124,10 @@ class PosixContactFolder : public ContactFolder {
       adopted = true;
     }
     std::string next = update(current);
-    if (next == current && !adopted) return true;
-    if (!noted(fs::replace_file(index_path, next, 0600, kExact))) return false;
+    if (next == current && !adopted) return IndexUpdate::stored;
+    if (!noted(fs::replace_file(index_path, next, 0600, kExact))) return IndexUpdate::failed;
     if (adopted) adopt_old_favorites();
-    return true;
+    return IndexUpdate::stored;
   }
 
   std::u16string book_path() const override { return m_book; }
@@ -153,6 +165,19 @@ class PosixContactFolder : public ContactFolder {
     return true;
   }
 
+  // Temporary files of writers that were killed before their rename, in
+  // the contacts folder (cards) and in the book (the index, favourites).
+  // Once a minute at most: a listing of a big folder is not free.
+  void sweep() {
+    const uint64_t now = tick_count_us();
+    if (m_last_sweep_us != 0 && now - m_last_sweep_us < 60 * 1000 * 1000) return;
+    m_last_sweep_us = now;
+    fs::sweep_temporary_files(m_path, [](std::u16string_view name) { return is_card_name(name); });
+    fs::sweep_temporary_files(m_book, [](std::u16string_view name) {
+      return name == kIndexName || name == kFavoritesName || name == kFavoritesKeysName || name == kFolderNote;
+    });
+  }
+
   void adopt_old_favorites() {
     const std::u16string old_path = m_books.substr(0, m_books.rfind(u'/') + 1) + kFavoritesName;
     const std::u16string new_path = m_book + u"/" + kFavoritesName;
@@ -166,6 +191,7 @@ class PosixContactFolder : public ContactFolder {
   std::u16string m_books;  // the folder of all books
   std::u16string m_book;   // empty: no book
   std::string m_error;
+  uint64_t m_last_sweep_us = 0;
   std::unique_ptr<FolderWatch> m_watch;
   std::unique_ptr<FolderWatch> m_book_watch;
 };

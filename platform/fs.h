@@ -95,8 +95,8 @@ bool make_folders(std::u16string_view path, unsigned mode = 0755, LetterCase let
 std::u16string real_path(std::u16string_view path);
 
 // Replaces the file's whole content atomically: a temporary file in the same
-// folder (named path + ".tmp-" + six characters), written, fsynced and
-// renamed over the old one. A crash at any point
+// folder (named path + ".tmp-" + six characters, locked while it is
+// written), written, fsynced and renamed over the old one. A crash at any point
 // leaves either the old or the new content. The file keeps its name; a new
 // file gets create_mode.
 bool replace_file(std::u16string_view path, std::string_view bytes, unsigned create_mode = 0644,
@@ -137,17 +137,33 @@ std::optional<Stamp> stamp(std::u16string_view path);
 // An advisory lock held on a lock file for as long as the object lives.
 class FileLock {
  public:
-  // Blocks until the exclusive lock on path is held (the file is created
-  // with create_mode when missing). locked() is false when that fails.
-  explicit FileLock(std::u16string_view path, unsigned create_mode = 0600);
+  // How long a lock is waited for by default: another program holding it
+  // for longer is hung or stopped, and waiting on would hang this one.
+  static constexpr int kDefaultWaitMs = 5000;
+
+  // Takes the exclusive lock on path (the file is created with create_mode
+  // when missing), trying again every few milliseconds for up to wait_ms
+  // (0: one try). locked() is false when that fails; error() then says why
+  // and names the lock file.
+  explicit FileLock(std::u16string_view path, unsigned create_mode = 0600, int wait_ms = kDefaultWaitMs);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool locked() const { return m_fd >= 0; }
+  const std::string& error() const { return m_error; }
   void release();
 
  private:
   int m_fd = -1;
+  std::string m_error;
 };
+
+// Removes what replace_file leaves when its writer is killed between making
+// its temporary file and renaming it: the files of folder named NAME +
+// ".tmp-" + six characters, for which is_ours(NAME) holds, that are older
+// than min_age_seconds and that no live writer holds (replace_file keeps
+// its temporary file locked while it writes). The number removed.
+int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16string_view name),
+                          int min_age_seconds = 60);
 
 }  // namespace teldora::fs

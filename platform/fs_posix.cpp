@@ -6,9 +6,12 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 #include "platform/utf.h"
 
@@ -269,6 +272,9 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
   std::string temp = host + ".tmp-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  // Held until the rename: a sweep tells a live writer's file from a dead
+  // one's by it.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {
@@ -277,6 +283,38 @@ bool replace_file(std::u16string_view path, std::string_view bytes, unsigned cre
   }
   ::unlink(temp.c_str());
   return false;
+}
+
+int sweep_temporary_files(std::u16string_view folder, bool (*is_ours)(std::u16string_view name),
+                          int min_age_seconds) {
+  const std::string host = to_utf8(folder);
+  if (host.empty()) return 0;
+  constexpr std::string_view kMark = ".tmp-";
+  constexpr size_t kTail = kMark.size() + 6;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  int removed = 0;
+  for (const std::string& name : raw_entries(host)) {
+    if (name.size() <= kTail || name.compare(name.size() - kTail, kMark.size(), kMark) != 0) continue;
+    const std::string_view random = std::string_view(name).substr(name.size() - 6);
+    if (!std::all_of(random.begin(), random.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        })) {
+      continue;
+    }
+    if (!is_ours(from_utf8(name.substr(0, name.size() - kTail)))) continue;
+    const std::string full = host + "/" + name;
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       now.tv_sec - st.st_mtim.tv_sec >= min_age_seconds;
+    // A writer still at work holds its file's lock (an older one's too
+    // young to be stale).
+    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(full.c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 bool remove_file(std::u16string_view path, LetterCase letter_case) {
@@ -305,20 +343,37 @@ std::optional<Stamp> stamp(std::u16string_view path) {
   return s;
 }
 
-FileLock::FileLock(std::u16string_view path, unsigned create_mode) {
+FileLock::FileLock(std::u16string_view path, unsigned create_mode, int wait_ms) {
   std::string host = resolve(path);
-  if (host.empty()) return;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(create_mode));
-  if (fd < 0) return;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(fd);
+  if (host.empty()) {
+    m_error = "no lock file";
     return;
   }
-  m_fd = fd;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(create_mode));
+  if (fd < 0) {
+    m_error = "cannot open the lock file " + host + ": " + std::strerror(errno);
+    return;
+  }
+  // Polled rather than waited for, so that a holder that never lets go
+  // (a stopped or hung program) costs a bounded wait, not a hang.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(wait_ms, 0));
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      m_fd = fd;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      m_error = "cannot lock " + host + ": " + std::strerror(errno);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      m_error = "gave up after " + std::to_string(wait_ms) + " ms waiting for the lock file " + host +
+                ", which another program holds";
+      break;
+    }
+    ::usleep(20 * 1000);
+  }
+  ::close(fd);
 }
 
 FileLock::~FileLock() { release(); }

@@ -65,6 +65,7 @@ void DocumentTest::SetUp() {
   favorites_file = temp_path("favorites.dat");
   write_file(keyboard_file, "2=abcABC\n3=defDEF\n4=ghiGHI\n5=jklJKL\n6=mnoMNO\n7=pqrsPQRS\n8=tuvTUV\n9=wxyzWXYZ\n");
   std::remove(favorites_file.c_str());
+  std::remove((favorites_file + ".keys").c_str());
   pending_folder = std::make_unique<MemoryContactFolder>();
   pending_calls = std::make_unique<MemoryCallLog>();
   folder = pending_folder.get();
@@ -77,6 +78,7 @@ void DocumentTest::TearDown() {
   std::remove(keyboard_file.c_str());
   std::remove(favorites_file.c_str());
   std::remove((favorites_file + ".lock").c_str());
+  std::remove((favorites_file + ".keys").c_str());
 }
 
 void DocumentTest::make_document() {

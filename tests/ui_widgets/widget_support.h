@@ -41,7 +41,7 @@ class FixedElement : public Element {
 // Records what elements ask of the application.
 class FakeServices : public AppServices {
  public:
-  struct Push {
+  struct Pushed {
     Element* screen;
     bool overlay;
     bool animate;
@@ -56,7 +56,7 @@ class FakeServices : public AppServices {
   bool on_stack(const Element* screen) const;
 
   std::vector<Element*> stack;
-  std::vector<Push> pushes;
+  std::vector<Pushed> pushes;
   int pops = 0;
   int lay_outs = 0;
   int width = 240;

@@ -219,6 +219,8 @@ int run(std::vector<std::string> args) {
   // writes through its own watch.
   Document doc(std::move(setup));
   doc.load();
+  // Without the book's identifiers no ID printed or given means anything.
+  if (!doc.store().index_error().empty()) return fail("cannot read the contact identifiers: " + doc.store().index_error());
 
   auto entry_of = [&](const std::string& text, ContactEntry*& out) {
     uint32_t id = 0;
