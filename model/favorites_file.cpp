@@ -171,7 +171,7 @@ bool update_favorites_file(const std::u16string& path, const std::function<void(
                            const FavoriteCards* cards) {
   if (path.empty()) return false;
   make_parent(path);
-  fs::FileLock lock(path + u".lock");
+  fs::FileLock lock(path + u".lock", 0600, fs::FileLock::kSharedWaitMs);
   if (!lock.locked()) return false;
   const std::optional<std::vector<int32_t>> on_disk = read_favorites_file(path);
   if (!on_disk) return false;

@@ -301,7 +301,7 @@ class PosixContactFolder : public ContactFolder {
   // for the programs that take no lock.
   std::unique_ptr<fs::FileLock> lock_cards() {
     if (m_book.empty() || !make_book()) return nullptr;
-    auto lock = std::make_unique<fs::FileLock>(m_book + u"/" + kCardLockName);
+    auto lock = std::make_unique<fs::FileLock>(m_book + u"/" + kCardLockName, 0600, fs::FileLock::kSharedWaitMs);
     return lock->locked() ? std::move(lock) : nullptr;
   }
 

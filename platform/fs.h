@@ -144,6 +144,10 @@ class FileLock {
   // How long a lock is waited for by default: another program holding it
   // for longer is hung or stopped, and waiting on would hang this one.
   static constexpr int kDefaultWaitMs = 5000;
+  // For files that several writers may take in turn for a while (the
+  // settings, the favourites, the cards): polling gives no turn order, so
+  // a writer may wait out a busy neighbour's whole burst of writes.
+  static constexpr int kSharedWaitMs = 30000;
 
   // Takes the exclusive lock on path (the file is created with create_mode
   // when missing), trying again every few milliseconds for up to wait_ms

@@ -371,7 +371,7 @@ FileLock::FileLock(std::u16string_view path, unsigned create_mode, int wait_ms) 
                 ", which another program holds";
       break;
     }
-    ::usleep(20 * 1000);
+    ::usleep(2 * 1000);
   }
   ::close(fd);
 }

@@ -350,7 +350,7 @@ class FileSettingsStore : public SettingsStore {
   bool change(F apply) {
     std::u16string folder = m_path.substr(0, m_path.rfind(u'/'));
     if (!folder.empty() && !fs::make_folders(folder, 0700)) return false;
-    fs::FileLock lock(m_path + u".lock");
+    fs::FileLock lock(m_path + u".lock", 0600, fs::FileLock::kSharedWaitMs);
     if (!lock.locked()) return false;
     remove_stale_temporaries(folder);
     load(fs::stamp(m_path));
