@@ -56,6 +56,7 @@ class MainForm : public Form,
   bool menu_open() const;
   bool keypad_open() const;
   Menu& menu() const { return *m_menu; }
+  ContactsListView& contacts() const { return *m_contacts; }
   FavoritesView& favorites() const { return *m_favorites; }
   MultiNodeElement* tab_button(Tab tab) const;
   MultiNodeElement* menu_button() const { return m_button_menu; }
@@ -71,6 +72,10 @@ class MainForm : public Form,
   // The typed number and with it the contacts filter, through the keypad,
   // so the two never disagree.
   void set_number(const std::u16string& number);
+
+  // Keys: Up, Down and Enter go to the contacts list while its page shows,
+  // the rest through the tree (the buttons' bound keys).
+  bool on_key(const KeyEvent& event) override;
 
   // The missed calls: frame 2 of the recents tab with the count as its
   // caption and the badge shown, or the badge hidden. Seeing the recents
@@ -143,6 +148,7 @@ class MainForm : public Form,
   TabRole m_tab_role{*this};
   KeypadButtonRole m_keypad_role{*this};
   std::unique_ptr<ReloadScreen> m_reload;
+  std::unique_ptr<ContactsListView> m_contacts;
   std::unique_ptr<FavoritesView> m_favorites;
   std::unique_ptr<KeyboardContainer> m_keypad;
   std::unique_ptr<Menu> m_menu;
