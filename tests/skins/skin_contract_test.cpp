@@ -121,7 +121,7 @@ const Bound kContract[] = {
     {"Main", "", "open_keyboard", Kind::button},
     {"Main", "", "ContactSelectorContainer", Kind::node},
     {"Main", "ContactSelectorContainer", "ContactsList", Kind::list},
-    {"Main", "", "ContactsListRuler", Kind::node},
+    {"Main", "ContactSelectorContainer", "ContactsListRuler", Kind::node},
     {"Main", "ContactsListRuler", "ruler_button", Kind::button},
     {"Main", "ContactsListRuler", "ruler_table", Kind::vtable},
     {"Main", "ContactsListRuler", "hint", Kind::node},
