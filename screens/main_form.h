@@ -4,6 +4,9 @@
 // one page area, the menu button "button_menu" with the main menu, the
 // button "open_keyboard" that opens the dialling keypad over the contacts
 // page, and the missed-call badge "recent_count" inside the recents tab.
+// The contacts page is a ContactsListView (with its alphabet ruler, which
+// slides away while the keypad is open), the favourites page a
+// FavoritesView with the same rows.
 //
 // It is the Application's listener once the splash has handed over:
 // command lines of later starts ("contacts", "favorites", "recents",
