@@ -14,18 +14,6 @@ namespace teldora {
 
 namespace {
 
-// The style of a top-level node: its "font" and "color" (opaque black by
-// default). A skin without the node gives the defaults.
-TextStyle read_style(const LoadedSkin& skin, std::u16string_view name) {
-  TextStyle style;
-  style.name = std::u16string(name);
-  const SkinNode node = skin.find_node(name);
-  if (!node) return style;
-  style.font = skin.get_font(node, u"font", style.font);
-  style.color = skin.get_color(node, u"color", style.color);
-  return style;
-}
-
 Element* require(Element& parent, std::u16string_view id) {
   Element* found = parent.find_descendant(id);
   if (!found) throw NodeNotFound(parent.id(), std::u16string(id));
@@ -44,6 +32,8 @@ ContactsListView::ContactsListView(const LoadedSkin& skin, ContactsListOwner& ow
 }
 
 ContactsListView::~ContactsListView() {
+  // The screen's tree outlives the view; its list must not call back.
+  if (m_list) m_list->set_adapter(nullptr);
   m_document.remove_listener(this);
 }
 
@@ -61,8 +51,8 @@ void ContactsListView::bind(Element& root) {
   m_ruler.bind(*ruler);
 
   // The styles follow the skin, which may have changed since the last bind.
-  m_second = read_style(m_skin, u"ContactsListElementSecondText");
-  m_filtered = read_style(m_skin, u"ContactsListElementFilteredText");
+  m_second = read_text_style(m_skin, u"ContactsListElementSecondText");
+  m_filtered = read_text_style(m_skin, u"ContactsListElementFilteredText");
   m_container = container;
   m_list = list;
   m_hint = hint;
@@ -118,6 +108,12 @@ void ContactsListView::on_item_click(ListElement&, const ListItemClick& click) {
 std::unique_ptr<ListItem> ContactsListView::create_item(ListElement&, int32_t index) {
   if (index < 0 || size_t(index) >= m_document.filtered().size()) return nullptr;
   return std::make_unique<ContactsListElement>(*this);
+}
+
+const ContactEntry* ContactsListView::row_entry(int32_t index) const {
+  const std::vector<ContactEntry*>& filtered = m_document.filtered();
+  if (index < 0 || size_t(index) >= filtered.size()) return nullptr;
+  return filtered[size_t(index)];
 }
 
 void ContactsListView::ruler_touched(int32_t, const std::u16string& letter, bool pressed, bool cancelled) {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/font_rep.h"
-#include "gfx/rgba.h"
 #include "model/refresh_hint.h"
 #include "screens/alphabet_ruler.h"
+#include "screens/contacts_list_view_row.h"
+#include "screens/text_style.h"
 #include "ui/input_events.h"
 #include "ui/list_adapter.h"
 
@@ -41,16 +41,10 @@ class ContactsListOwner {
   virtual void contact_chosen(const ContactEntry& entry) = 0;
 };
 
-// A font and colour read from a top-level skin node.
-struct TextStyle {
-  FontRef font;
-  Rgba color{0, 0, 0, 255};
-  // The node's name: runs written in the style carry it (RichTextElement's
-  // run style), so that the script driver can tell them apart.
-  std::u16string name;
-};
-
-class ContactsListView : public DocumentListener, public ListAdapter, public AlphabetRulerListener {
+class ContactsListView : public DocumentListener,
+                         public ListAdapter,
+                         public AlphabetRulerListener,
+                         public ContactRowSource {
  public:
   // Registers with the Document (the process's one, or the given one) for
   // the view's whole life. skin and owner outlive the view; the screen's
@@ -77,10 +71,13 @@ class ContactsListView : public DocumentListener, public ListAdapter, public Alp
   Element* hint() const { return m_hint; }
   AlphabetRuler& ruler() { return m_ruler; }
   const std::vector<std::u16string>& letters() const { return m_ruler.letters(); }
-  Document& document() const { return m_document; }
-  const LoadedSkin& skin() const { return m_skin; }
-  const TextStyle& second_style() const { return m_second; }
-  const TextStyle& filtered_style() const { return m_filtered; }
+
+  // ContactRowSource: the rows show the filtered contacts.
+  const ContactEntry* row_entry(int32_t index) const override;
+  Document& document() const override { return m_document; }
+  const LoadedSkin& skin() const override { return m_skin; }
+  const TextStyle& second_style() const override { return m_second; }
+  const TextStyle& filtered_style() const override { return m_filtered; }
 
   // DocumentListener
   void on_document_refresh(const RefreshHint& hint) override;

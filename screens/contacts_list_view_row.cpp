@@ -9,7 +9,7 @@
 #include "model/contact_entry.h"
 #include "model/document.h"
 #include "model/sorting.h"
-#include "screens/contacts_list_view.h"
+#include "screens/text_style.h"
 #include "skin/node_exceptions.h"
 #include "ui/rich_text_element.h"
 
@@ -125,26 +125,25 @@ void write_contact_lines(RichTextElement& big, RichTextElement& small, const Con
   }
 }
 
-ContactsListElement::ContactsListElement(const ContactsListView& view) : m_view(view) {}
+ContactsListElement::ContactsListElement(const ContactRowSource& source) : m_source(source) {}
 
 ContactsListElement::~ContactsListElement() = default;
 
 void ContactsListElement::bind(ListElement&, const ListBindInfo&) {
-  const std::vector<ContactEntry*>& filtered = m_view.document().filtered();
-  if (index() < 0 || size_t(index()) >= filtered.size()) return;
+  const ContactEntry* entry = m_source.row_entry(index());
+  if (!entry) return;
   m_big = nullptr;
   m_small = nullptr;
-  if (!load_from_named_node(m_view.skin(), kRowNode)) throw NodeNotFoundInSkin(std::u16string(kRowNode));
+  if (!load_from_named_node(m_source.skin(), kRowNode)) throw NodeNotFoundInSkin(std::u16string(kRowNode));
   m_big = dynamic_cast<RichTextElement*>(find_descendant(u"big"));
   if (!m_big) throw NodeNotFound(std::u16string(kRowNode), u"big");
   m_small = dynamic_cast<RichTextElement*>(find_descendant(u"small"));
   if (!m_small) throw NodeNotFound(std::u16string(kRowNode), u"small");
 
-  const ContactEntry& entry = *filtered[size_t(index())];
   FilterHighlight highlight;
-  m_view.document().matches(entry, &highlight);
-  write_contact_lines(*m_big, *m_small, entry, m_view.document().sorting(), highlight,
-                      m_view.second_style(), m_view.filtered_style());
+  m_source.document().matches(*entry, &highlight);
+  write_contact_lines(*m_big, *m_small, *entry, m_source.document().sorting(), highlight,
+                      m_source.second_style(), m_source.filtered_style());
 }
 
 }  // namespace teldora

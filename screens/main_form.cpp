@@ -76,6 +76,7 @@ void MainForm::KeypadButtonRole::on_click(Element&, const ButtonClick&) { m_form
 MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
   Stopwatch watch;
   m_reload = std::make_unique<ReloadScreen>(m_skin);
+  m_contacts = std::make_unique<ContactsListView>(m_skin, *this, m_document);
   m_favorites = std::make_unique<FavoritesView>(
       m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
   m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
@@ -99,10 +100,10 @@ MainForm::~MainForm() {
 
 void MainForm::build_tree() {
   build(m_skin, u"Main");
+  m_contacts->bind(*this);
   m_favorites->bind(*this);
-  m_contacts_page = bind_observed(u"ContactSelectorContainer", nullptr);
-  m_contacts_list = dynamic_cast<ListElement*>(m_contacts_page->find_descendant(u"ContactsList"));
-  if (!m_contacts_list) throw NodeNotFound(u"ContactSelectorContainer", u"ContactsList");
+  m_contacts_page = m_contacts->container();
+  m_contacts_list = m_contacts->list();
   m_favorites_page = m_favorites->container();
   m_recents_page = bind_observed(u"RecentsContainer", nullptr);
   m_keypad_panel = bind_observed(u"KeyboardContainer", nullptr);
@@ -209,6 +210,11 @@ void MainForm::keypad_closed() {
 }
 
 void MainForm::set_number(const std::u16string& number) { m_keypad->set_number(number); }
+
+bool MainForm::on_key(const KeyEvent& event) {
+  if (m_tab == Tab::Contacts && m_contacts->on_key(event)) return true;
+  return Form::on_key(event);
+}
 
 void MainForm::number_changed(const std::u16string& number) {
   Stopwatch watch;

@@ -4,6 +4,9 @@
 // one page area, the menu button "button_menu" with the main menu, the
 // button "open_keyboard" that opens the dialling keypad over the contacts
 // page, and the missed-call badge "recent_count" inside the recents tab.
+// The contacts page is a ContactsListView (with its alphabet ruler, which
+// slides away while the keypad is open), the favourites page a
+// FavoritesView with the same rows.
 //
 // It is the Application's listener once the splash has handed over:
 // command lines of later starts ("contacts", "favorites", "recents",
@@ -56,6 +59,7 @@ class MainForm : public Form,
   bool menu_open() const;
   bool keypad_open() const;
   Menu& menu() const { return *m_menu; }
+  ContactsListView& contacts() const { return *m_contacts; }
   FavoritesView& favorites() const { return *m_favorites; }
   MultiNodeElement* tab_button(Tab tab) const;
   MultiNodeElement* menu_button() const { return m_button_menu; }
@@ -71,6 +75,10 @@ class MainForm : public Form,
   // The typed number and with it the contacts filter, through the keypad,
   // so the two never disagree.
   void set_number(const std::u16string& number);
+
+  // Keys: Up, Down and Enter go to the contacts list while its page shows,
+  // the rest through the tree (the buttons' bound keys).
+  bool on_key(const KeyEvent& event) override;
 
   // The missed calls: frame 2 of the recents tab with the count as its
   // caption and the badge shown, or the badge hidden. Seeing the recents
@@ -143,6 +151,7 @@ class MainForm : public Form,
   TabRole m_tab_role{*this};
   KeypadButtonRole m_keypad_role{*this};
   std::unique_ptr<ReloadScreen> m_reload;
+  std::unique_ptr<ContactsListView> m_contacts;
   std::unique_ptr<FavoritesView> m_favorites;
   std::unique_ptr<KeyboardContainer> m_keypad;
   std::unique_ptr<Menu> m_menu;

@@ -42,8 +42,9 @@ KeyValueFile::Map language(const std::string& name) {
 // shows: menu commands, confirmations and the texts the skins' elements are
 // given by the screens.
 const char* const kScreenKeys[] = {
-    // The main menu, its sub-menus and the four buttons of its first item.
-    "NewContact", "AddContacts", "BindContacts", "EraseContacts", "Sort", "SortByFirstname",
+    // The main menu, its sub-menus and the four buttons of its first item;
+    // a menu's caption is its name's text.
+    "MainMenu", "NewOrUpdateContact", "NewContact", "AddContacts", "BindContacts", "EraseContacts", "Sort", "SortByFirstname",
     "SortByLastname", "SortByCompany", "Language", "Skin", "Cancel", "About", "Help", "Minimize",
     "Exit", "Add2NewContact", "Add2Existing",
     // The questions before the test entries change the address book.

@@ -121,7 +121,7 @@ const Bound kContract[] = {
     {"Main", "", "open_keyboard", Kind::button},
     {"Main", "", "ContactSelectorContainer", Kind::node},
     {"Main", "ContactSelectorContainer", "ContactsList", Kind::list},
-    {"Main", "", "ContactsListRuler", Kind::node},
+    {"Main", "ContactSelectorContainer", "ContactsListRuler", Kind::node},
     {"Main", "ContactsListRuler", "ruler_button", Kind::button},
     {"Main", "ContactsListRuler", "ruler_table", Kind::vtable},
     {"Main", "ContactsListRuler", "hint", Kind::node},
@@ -358,6 +358,52 @@ TEST(SkinContract, KeypadKeysAndTabsKeepTheirRoomInLandscape) {
         const Element* e = built->root->find_descendant(tab);
         ASSERT_TRUE(e);
         EXPECT_GE(e->w(), e->h()) << to_utf8(tab);
+      }
+    }
+  }
+}
+
+// The texts that label the main form (the tab captions, the badge's count)
+// are shown whole in every shipped language at every screen: a caption
+// shortened to "Favour..." tells nothing. The longest count the badge
+// shows in two digits.
+TEST(SkinContract, TabCaptionsFitInEveryLanguage) {
+  for (const char* language : {"english", "german", "russian"}) {
+    for (const char* skin : kSkins) {
+      for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(std::string(language) + " " + skin + " " + screen.spec);
+        auto built = std::make_unique<Built>();
+        ASSERT_TRUE(built->skin.load_skin(from_utf8(skin_path(skin)), screen.size.dpi));
+        ASSERT_TRUE(built->skin.language().load(
+            from_utf8(std::string(TELDORA_BIN_DIR) + "/" + language + ".lng")));
+        Element root;
+        ASSERT_TRUE(root.load_from_named_node(built->skin, u"Main"));
+        if (Element* badge = root.find_descendant(u"recent_count")) badge->set_text(u"#text", u"28");
+        for (const char16_t* tab : {u"button_contacts", u"button_favorits", u"button_recents"}) {
+          auto* multinode = dynamic_cast<MultiNodeElement*>(root.find_descendant(tab));
+          ASSERT_TRUE(multinode);
+          // Every frame in turn, as the tab shows it.
+          for (size_t frame = 0; frame < multinode->frame_count(); ++frame) {
+            multinode->select(int32_t(frame), false);
+            root.set_horizontal(0, screen.size.width);
+            root.set_vertical(0, screen.size.height);
+            std::vector<TextElement*> texts;
+            ButtonElement* shown = multinode->frame_button(frame);
+            ASSERT_TRUE(shown);
+            std::vector<Element*> todo{shown};
+            while (!todo.empty()) {
+              Element* e = todo.back();
+              todo.pop_back();
+              if (auto* text = dynamic_cast<TextElement*>(e)) texts.push_back(text);
+              for (const auto& child : e->children()) todo.push_back(child.get());
+            }
+            for (TextElement* text : texts) {
+              if (text->text().empty()) continue;
+              EXPECT_LE(text->measured().x, text->w())
+                  << to_utf8(tab) << " frame " << frame << ": " << to_utf8(text->text());
+            }
+          }
+        }
       }
     }
   }

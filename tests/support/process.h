@@ -52,13 +52,13 @@ inline int run_program(const std::string& program, const std::vector<std::string
   return wait_program(start_program(program, args, stderr_path));
 }
 
-// Runs the program to its end with its standard output and standard error
-// in the files named (each when named). child_setup runs in the child just
-// before the program starts (resource limits, signal dispositions). The
-// exit code as wait_program gives it.
-inline int run_program_io(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdout_path, const std::string& stderr_path,
-                          const std::function<void()>& child_setup = {}) {
+// Starts the program with its standard output and standard error in the
+// files named (each when named); child_setup runs in the child just before
+// the program starts (resource limits, signal dispositions). Returns its
+// process id (or -1), for wait_program.
+inline pid_t start_program_io(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& stdout_path, const std::string& stderr_path,
+                              const std::function<void()>& child_setup = {}) {
   pid_t child = fork();
   if (child == 0) {
     auto redirect = [](const std::string& path, int fd) {
@@ -71,7 +71,15 @@ inline int run_program_io(const std::string& program, const std::vector<std::str
     if (child_setup) child_setup();
     exec_program(program, args);
   }
-  return wait_program(child);
+  return child;
+}
+
+// Runs the program to its end, as start_program_io starts it. The exit
+// code as wait_program gives it.
+inline int run_program_io(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdout_path, const std::string& stderr_path,
+                          const std::function<void()>& child_setup = {}) {
+  return wait_program(start_program_io(program, args, stdout_path, stderr_path, child_setup));
 }
 
 }  // namespace teldora::testing
