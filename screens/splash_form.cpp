@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/active_scheduler.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "gfx/loaded_skin.h"
@@ -130,6 +131,9 @@ void SplashForm::hand_over() {
     if (!m_command_line.empty()) m_main_form->on_command_line(m_command_line);
     for (const std::u16string& line : m_held_command_lines) m_main_form->on_command_line(line);
     if (m_activate_held) m_main_form->on_activate();
+    // Due at once, the timer still runs only from the scheduler's wake-up
+    // message, which the loop handles after this frame has been presented.
+    if (ActiveScheduler::instance()) m_shown.start(0.0);
   }
   m_held_command_lines.clear();
   m_app.pop(this, true);
@@ -199,6 +203,8 @@ void SplashForm::on_activate() {
 void SplashForm::on_resolution_changed() {
   m_app.set_fullscreen(m_app.main_window().device_screen().orientation);
 }
+
+void SplashForm::on_timer(Timer&) { log_timed(u" start: main form shown\n"); }
 
 void SplashForm::hook_window(Window& window) { m_window = &window; }
 

@@ -26,6 +26,8 @@
 
 #include "foundation/screen_info.h"
 #include "foundation/thread.h"
+#include "foundation/timer.h"
+#include "foundation/timer_listener.h"
 #include "gfx/skin_listener.h"
 #include "platform/window.h"
 #include "shell/application_listener.h"
@@ -46,7 +48,8 @@ class SplashForm : public Form,
                    public StartupScreens,
                    public ApplicationListener,
                    public MessageHook,
-                   public SkinListener {
+                   public SkinListener,
+                   public TimerListener {
  public:
   // Builds from splash_skin's "Splash" (NodeNotFoundInSkin) and its
   // "frames" (NodeNotFound), or shows nothing of its own when splash_skin
@@ -89,6 +92,10 @@ class SplashForm : public Form,
   void on_window_message(const Message& message) override;
 
   void reload_skin(LoadedSkin& skin) override;
+
+  // The main form's first frame has been presented: logged, for timing
+  // the start-up from outside.
+  void on_timer(Timer& timer) override;
 
  private:
   class Loader : public Thread {
@@ -135,6 +142,8 @@ class SplashForm : public Form,
   std::vector<std::u16string> m_held_command_lines;
   bool m_close_held = false;
   bool m_activate_held = false;
+
+  Timer m_shown{this};
 
   Loader m_loader{*this};  // last: its thread may use every member above
 };
