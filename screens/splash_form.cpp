@@ -26,6 +26,7 @@ constexpr double kFramePeriod = 0.25;  // four frames a second
 constexpr double kSlowDownAfter = 0.5;
 constexpr uint32_t kLoaderPauseMs = 500;
 constexpr uint32_t kYieldMs = 100;
+constexpr uint32_t kYieldSliceMs = 5;
 
 void log_timed(std::u16string_view text) { log() << tick_count() << text; }
 
@@ -111,8 +112,13 @@ void SplashForm::tick(double seconds) {
   animate(seconds);
   if (m_handed_over) return;
   if (m_loader.is_running()) {
-    // Let the loader have the processor once the splash has been seen.
-    if (m_total_time > kSlowDownAfter) sleep_ms(kYieldMs);
+    // Let the loader have the processor once the splash has been seen, in
+    // slices, so that the main form is not up to a whole yield late.
+    if (m_total_time > kSlowDownAfter) {
+      for (uint32_t slept = 0; slept < kYieldMs && m_loader.is_running(); slept += kYieldSliceMs) {
+        sleep_ms(kYieldSliceMs);
+      }
+    }
     // Start-up is not over (a script's idle waits for the main form).
     mark_dirty_up();
     return;
