@@ -357,13 +357,17 @@ void ContactStore::rescan() {
 void ContactStore::reconcile(const std::u16string& name) {
   Stopwatch watch;
   auto known = m_by_name.find(name);
-  std::optional<CardStamp> stamp = m_folder->stamp(name);
-  if (!stamp) {
+  // The card left the lists (if it was in them).
+  auto drop = [&] {
     if (known == m_by_name.end()) return;
     const uint32_t id = known->second;
     forget(id);
     m_listener.on_contact_removed(id);
     log_branch(u"PIM_ITEM_DELETED_LOCAL = ", watch);
+  };
+  std::optional<CardStamp> stamp = m_folder->stamp(name);
+  if (!stamp) {
+    drop();
     return;
   }
   if (known != m_by_name.end() && m_cards[known->second].stamp == *stamp) return;
@@ -375,11 +379,7 @@ void ContactStore::reconcile(const std::u16string& name) {
     // leaves the lists, a new one never joins them. One that vanished
     // meanwhile is reported by its own message.
     if (read != CardRead::Gone) skip_card(name, read);
-    if (known == m_by_name.end()) return;
-    const uint32_t id = known->second;
-    forget(id);
-    m_listener.on_contact_removed(id);
-    log_branch(u"PIM_ITEM_DELETED_LOCAL = ", watch);
+    drop();
     return;
   }
   if (read != CardRead::Ok) {

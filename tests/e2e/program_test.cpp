@@ -2,7 +2,6 @@
 // display at all.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/png_shot.h"
 #include "tests/support/process.h"
 #include "tests/support/unix_socket.h"
 #include "tests/support/temp_env.h"
@@ -61,21 +61,8 @@ std::string write_script(const testing::TempEnv& env, const std::string& text) {
   return path;
 }
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool read_png(const std::string& path, Png& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using testing::Png;
+using testing::read_png;
 
 TEST(Program, ScriptTapsTypesAndTakesAShot) {
   testing::TempEnv env;

@@ -6,7 +6,6 @@
 // y = 70, the check mark is the right 10 pixels of a row.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "platform/call_log_source.h"
 #include "platform/utf.h"
+#include "tests/support/png_shot.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
@@ -58,25 +58,12 @@ constexpr int kContactsX = 30, kFavoritesX = 90, kRecentsX = 150, kMenuX = 210;
 constexpr int kPageX = 100, kPageY = 200;
 int menu_row_y(int row) { return 70 + 24 * row + 12; }
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+struct Shot : testing::Png {
   Rgb at(int x, int y) const {
     const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
 };
-
-bool read_png(const std::string& path, Shot& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
 
 struct Outcome {
   int exit_code = -1;
@@ -84,7 +71,7 @@ struct Outcome {
   std::string log;  // the diagnostic log's ASCII lines
   Shot shot(const std::string& name) const {
     Shot s;
-    EXPECT_TRUE(read_png(folder + "/" + name, s)) << name;
+    EXPECT_TRUE(testing::read_png(folder + "/" + name, s)) << name;
     return s;
   }
   std::string folder;

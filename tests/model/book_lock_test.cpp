@@ -23,14 +23,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Quiet : ContactStoreListener {
-  void on_contact_added(Contact) override {}
-  void on_load_progress(int, int) override {}
-  void on_contact_changed(uint32_t) override {}
-  void on_contact_removed(uint32_t) override {}
-  void on_favorites_changed() override {}
-};
-
 // A child process that holds flock on path until the object goes.
 class LockHolder {
  public:
@@ -80,7 +72,7 @@ class BookTest : public ::testing::Test {
   }
   std::string book() { return books + "/" + to_utf8(book_key(from_utf8(stdfs::canonical(dir).string()))); }
   std::string dir, books;
-  Quiet quiet;
+  QuietStoreListener quiet;
 };
 
 TEST_F(BookTest, AHeldIndexLockIsWaitedForABoundedTimeAndNamed) {

@@ -18,14 +18,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Quiet : ContactStoreListener {
-  void on_contact_added(Contact) override {}
-  void on_load_progress(int, int) override {}
-  void on_contact_changed(uint32_t) override {}
-  void on_contact_removed(uint32_t) override {}
-  void on_favorites_changed() override {}
-};
-
 class CardRewrite : public ::testing::Test {
  public:
   void SetUp() override {
@@ -59,7 +51,7 @@ class CardRewrite : public ::testing::Test {
   std::string dir = root + "/vdir";
   std::function<void(const std::string&)> before_replace;
   int replaces = 0;
-  Quiet quiet;
+  QuietStoreListener quiet;
 };
 
 // The editor's copy is old: another program changed the card since. Only

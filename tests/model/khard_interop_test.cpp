@@ -49,13 +49,6 @@ std::string run(const std::vector<std::string>& args, const std::string& config_
   return text;
 }
 
-struct Quiet : ContactStoreListener {
-  void on_contact_added(Contact) override {}
-  void on_load_progress(int, int) override {}
-  void on_contact_changed(uint32_t) override {}
-  void on_contact_removed(uint32_t) override {}
-};
-
 TEST(KhardInterop, BothWays) {
   if (!stdfs::exists("/usr/bin/khard")) GTEST_SKIP() << "khard is not installed";
   const std::string root = temp_path("khard");
@@ -73,7 +66,7 @@ TEST(KhardInterop, BothWays) {
   run({"/usr/bin/khard", "new", "-a", "test", "-i", root + "/new.yaml"}, root + "/cfg", status);
   ASSERT_EQ(status, 0);
 
-  Quiet quiet;
+  QuietStoreListener quiet;
   ContactStore store(make_posix_contact_folder(from_utf8(root + "/book"), from_utf8(root + "/books")), quiet);
   std::vector<Contact> all;
   store.load_all(all);

@@ -9,20 +9,13 @@
 #include "model/contact_store_listener.h"
 #include "platform/contact_folder.h"
 #include "platform/utf.h"
+#include "model_fixture.h"
 #include "tests/support/temp_env.h"
 
 namespace teldora {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct Quiet : ContactStoreListener {
-  void on_contact_added(Contact) override {}
-  void on_load_progress(int, int) override {}
-  void on_contact_changed(uint32_t) override {}
-  void on_contact_removed(uint32_t) override {}
-  void on_favorites_changed() override {}
-};
 
 TEST(MissingFolder, IsMadeByTheFirstCardAndKeepsItsBook) {
   testing::TempEnv env;
@@ -31,7 +24,7 @@ TEST(MissingFolder, IsMadeByTheFirstCardAndKeepsItsBook) {
   stdfs::create_directory_symlink(env.path("disk/data"), env.path("home/data"));
   const std::u16string path = from_utf8(env.path("home/data/./contacts/").string());
   const std::u16string books = from_utf8(env.path("books").string());
-  Quiet quiet;
+  test::QuietStoreListener quiet;
 
   ContactStore store(make_posix_contact_folder(path, books), quiet);
   const std::u16string book_before = store.folder().book_path();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/contact_store.h"
+#include "model/contact_store_listener.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
 #include "platform/contact_folder.h"
@@ -18,6 +19,15 @@
 #include "platform/utf.h"
 
 namespace teldora::test {
+
+// A store listener for tests that look at the files, not the notices.
+struct QuietStoreListener : ContactStoreListener {
+  void on_contact_added(Contact) override {}
+  void on_load_progress(int, int) override {}
+  void on_contact_changed(uint32_t) override {}
+  void on_contact_removed(uint32_t) override {}
+  void on_favorites_changed() override {}
+};
 
 // "sorted_add 3", "filter_change 7", "favorite_remove 0 id=5" …
 std::string describe(const RefreshHint& h);
