@@ -111,7 +111,7 @@ std::u16string gallery_path() {
   std::u16string exe = host::executable_path();
   const size_t slash = exe.rfind(u'/');
   std::u16string folder = slash == std::u16string::npos ? u"." : exe.substr(0, slash);
-  return folder + u"/../bin/skins/bin/gallery.skin";
+  return folder + u"/../bin/gallery/gallery.skin";
 }
 
 void BM_DrawGallery(benchmark::State& state) {

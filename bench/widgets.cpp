@@ -169,7 +169,7 @@ void BM_MenuOpen10(benchmark::State& state) {
     BenchServices services;
     LoadedSkin skin;
     // The gallery skin the build makes, beside the benchmarks' folder.
-    if (!skin.load_skin(app_path() + u"/../bin/skins/bin/gallery.skin", 96)) {
+    if (!skin.load_skin(app_path() + u"/../bin/gallery/gallery.skin", 96)) {
       state.SkipWithError("no gallery skin (build skin_gallery)");
     } else {
       TenEntries provider;

@@ -36,7 +36,7 @@ TEST(ScriptTexts, ListsTheSheetItsMenuAndTypedText) {
   env.set("TELDORA_SCRIPT", env.path("script.txt").string());
   const std::string out = env.path("out.txt").string();
   const std::string command = std::string(TELDORA_BIN_DIR) + "/teldora-gallery " +
-                              TELDORA_BIN_DIR + "/skins/bin/gallery.skin Widgets > " + out;
+                              TELDORA_BIN_DIR + "/gallery/gallery.skin Widgets > " + out;
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::stringstream text;
   text << std::ifstream(out).rdbuf();

@@ -59,7 +59,7 @@ TEST(Widgets, FlingMenuAndTyping) {
       << "tap 60 73\ntype Hello\nidle\nshot " << shot_path(4) << "\nquit\n";
   env.set("TELDORA_SCRIPT", env.path("script.txt").string());
   const std::string command = std::string(TELDORA_BIN_DIR) + "/teldora-gallery " +
-                              TELDORA_BIN_DIR + "/skins/bin/gallery.skin Widgets";
+                              TELDORA_BIN_DIR + "/gallery/gallery.skin Widgets";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Shot s[5];
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(s[i].read(shot_path(i))) << i;

@@ -23,7 +23,7 @@ class WidgetGalleryTest : public testing::Test {
  protected:
   void SetUp() override {
     test::register_test_types();
-    ASSERT_TRUE(skin.load_skin(from_utf8(TELDORA_BIN_DIR "/skins/bin/gallery.skin"), 96));
+    ASSERT_TRUE(skin.load_skin(from_utf8(TELDORA_BIN_DIR "/gallery/gallery.skin"), 96));
     ASSERT_TRUE(screen.load_from_named_node(skin, u"Widgets"));
     gallery = std::make_unique<WidgetGallery>(skin, screen);
     services.lay_out(screen);

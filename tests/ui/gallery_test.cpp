@@ -33,7 +33,7 @@ TEST_F(UiTest, GalleryFitsItsScreens) {
   for (const Case c : {Case{240, 320, 96}, Case{320, 240, 96}, Case{480, 800, 192}}) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "@" << c.dpi);
     LoadedSkin gallery;
-    ASSERT_TRUE(gallery.load_skin(from_utf8(TELDORA_BIN_DIR) + u"/skins/bin/gallery.skin", c.dpi));
+    ASSERT_TRUE(gallery.load_skin(from_utf8(TELDORA_BIN_DIR) + u"/gallery/gallery.skin", c.dpi));
     Element root;
     ASSERT_TRUE(root.load_from_named_node(gallery, u"Gallery"));
     test::layout(root, {c.w, c.h});

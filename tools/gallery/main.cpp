@@ -23,12 +23,12 @@ using namespace teldora;
 int main(int argc, char** argv) {
   if (argc > 3 || (argc > 1 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
     std::fprintf(stderr, "usage: teldora-gallery [SKIN [NODE]]\n"
-                         "  SKIN: a .skin file (default: skins/bin/gallery.skin beside the program)\n"
+                         "  SKIN: a .skin file (default: gallery/gallery.skin beside the program)\n"
                          "  NODE: its top-level node to show (default: Gallery)\n");
     return argc > 3 ? 2 : 0;
   }
   const std::u16string skin_path =
-      argc > 1 ? from_utf8(argv[1]) : std::u16string(u"%app_path%/skins/bin/gallery.skin");
+      argc > 1 ? from_utf8(argv[1]) : std::u16string(u"%app_path%/gallery/gallery.skin");
   const std::u16string node = argc > 2 ? from_utf8(argv[2]) : std::u16string(u"Gallery");
 
   Script script;
