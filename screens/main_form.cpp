@@ -279,6 +279,13 @@ bool MainForm::on_app_key(const KeyEvent& key) {
     open_menu();
     return true;
   }
+  // A digit on the contacts tab opens the keypad and goes on to its key, so
+  // typing to find needs no tap first.
+  const bool typed = (key.code >= Key0 && key.code <= Key9) || key.code == KeyStar || key.code == KeyPound;
+  if (typed && key.first && app->top() == this && m_tab == Tab::Contacts && !keypad_open()) {
+    open_keypad();
+    return false;
+  }
   if (key.code == KeySoftRight) {
     if (menu_open()) {
       m_menu->close();

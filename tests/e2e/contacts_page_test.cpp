@@ -289,6 +289,20 @@ TEST_F(ContactsPageTest, KeypadDigitsFilterTheRowsWithTheirHighlights) {
   EXPECT_EQ(closed.ruler().size(), 14u);
 }
 
+TEST_F(ContactsPageTest, DigitKeysOpenTheKeypadAndTypeIntoIt) {
+  // Without a touch screen: the phone's digit keys alone find a contact.
+  const Outcome r = run(std::string(kStarted) + "key 5\nkey 6\nkey 4\nidle\ntexts\nkey SOFT_RIGHT\nidle\ntexts\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.listed.size(), 2u) << r.out;
+  const Listing& typed = r.listed[0];
+  EXPECT_EQ(typed.texts_of("text_button_call"), std::vector<std::string>{"564"});
+  EXPECT_EQ(typed.texts_of("big").size(), 5u);
+  EXPECT_TRUE(typed.ruler().empty());
+  // The soft key closes it again, and with it the filter.
+  EXPECT_TRUE(r.listed[1].texts_of("text_button_call").empty());
+  EXPECT_EQ(r.listed[1].ruler().size(), 14u);
+}
+
 TEST_F(ContactsPageTest, DraggingAlongTheRulerShowsTheLetterAndJumpsToIt) {
   const Outcome layout = run(std::string(kStarted) + "texts\n");
   ASSERT_EQ(layout.exit_code, 0) << layout.err;
