@@ -181,15 +181,7 @@ class ContactsPageTest : public ::testing::Test {
   // Starts the script; while_running gets the standard output's path and
   // runs until the program ends by itself.
   Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& while_running = {}) {
-    std::string text;
-    std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("shot ", 0) == 0) line = "shot " + env.path(line.substr(5)).string();
-      text += line + "\n";
-    }
-    std::ofstream(env.path("script.txt")) << text;
-    env.set("TELDORA_SCRIPT", env.path("script.txt").string());
-    fsys::remove(env.path("tmp/teldora.txt"));
+    testing::use_script(env, script);
     const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
     const pid_t child = testing::start_program_io((program / "teldora").string(), {}, out.string(),
                                                   err.string());

@@ -132,15 +132,7 @@ class ScreensTest : public ::testing::Test {
   }
   // Runs the script (shots are written into the test's folder by name).
   Outcome run(const std::string& script, const std::vector<std::string>& args = {}) {
-    std::string text;
-    std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("shot ", 0) == 0) line = "shot " + env.path(line.substr(5)).string();
-      text += line + "\n";
-    }
-    std::ofstream(env.path("script.txt")) << text;
-    env.set("TELDORA_SCRIPT", env.path("script.txt").string());
-    fsys::remove(env.path("tmp/teldora.txt"));
+    testing::use_script(env, script);
     Outcome r;
     r.folder = env.root().string();
     const std::string err_path = env.path("stderr.txt").string();

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace teldora::testing {
@@ -59,5 +61,21 @@ class TempEnv {
   std::filesystem::path m_root;
   std::map<std::string, std::pair<bool, std::string>> m_saved;
 };
+
+// Writes script as the script driver's file in the test's folder, with each
+// "shot NAME" written into that folder too, and names it in TELDORA_SCRIPT.
+// The log of the run before goes, so the next run's log is its own.
+inline void use_script(TempEnv& env, const std::string& script) {
+  std::string text;
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("shot ", 0) == 0) line = "shot " + env.path(line.substr(5)).string();
+    text += line + "\n";
+  }
+  std::ofstream(env.path("script.txt")) << text;
+  env.set("TELDORA_SCRIPT", env.path("script.txt").string());
+  std::error_code ignored;
+  std::filesystem::remove(env.path("tmp/teldora.txt"), ignored);
+}
 
 }  // namespace teldora::testing
