@@ -115,8 +115,8 @@ struct TrashResult {
   std::string error;            // for people: what failed and where
 };
 
-// Moves a file (exact name) to the desktop's trash as the freedesktop.org
-// trash specification describes, so that any file manager can restore it:
+// Moves a file (exact name) to the desktop's trash in the freedesktop.org
+// layout, so that any file manager can restore it:
 // the file goes to TRASH/files/NAME and TRASH/info/NAME.trashinfo records
 // its original path and the deletion time. TRASH is the home trash
 // ($XDG_DATA_HOME/Trash) when the file is on the home trash's file system,

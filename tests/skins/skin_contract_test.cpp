@@ -38,7 +38,7 @@ namespace {
 const char* const kSkins[] = {"default", "night"};
 
 struct Screen {
-  const char* spec;
+  const char* name;
   ScreenSpec size;
 };
 const Screen kScreens[] = {
@@ -323,7 +323,7 @@ TEST(SkinContract, LayoutFitsEveryScreen) {
       std::vector<std::pair<const char*, bool>> nodes = {{"Main", false}, {"Menu", false}};
       for (const char* item : kItemNodes) nodes.push_back({item, true});
       for (const auto& [node, item] : nodes) {
-        SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.spec);
+        SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.name);
         auto built = build(skin, node, screen.size, item);
         ASSERT_TRUE(built->root);
         const Box whole{0, 0, screen.size.width, item ? built->root->h() : screen.size.height};
@@ -331,7 +331,7 @@ TEST(SkinContract, LayoutFitsEveryScreen) {
           EXPECT_GT(whole.y1, 0) << "an item of no height";
         }
         check_layout(*built->root, whole, screen.size.dpi);
-        write_frame(*built, (out / (std::string(skin) + "-" + node + "-" + screen.spec + ".png")),
+        write_frame(*built, (out / (std::string(skin) + "-" + node + "-" + screen.name + ".png")),
                     node);
       }
     }
@@ -343,7 +343,7 @@ TEST(SkinContract, LayoutFitsEveryScreen) {
 TEST(SkinContract, KeypadKeysAndTabsKeepTheirRoomInLandscape) {
   for (const char* skin : kSkins) {
     for (const Screen& screen : kScreens) {
-      SCOPED_TRACE(std::string(skin) + " " + screen.spec);
+      SCOPED_TRACE(std::string(skin) + " " + screen.name);
       auto built = build(skin, "Main", screen.size, false);
       ASSERT_TRUE(built->root);
       const Element* pad = built->root->find_descendant(u"KeyboardContainer");
@@ -371,7 +371,7 @@ TEST(SkinContract, TabCaptionsFitInEveryLanguage) {
   for (const char* language : {"english", "german", "russian"}) {
     for (const char* skin : kSkins) {
       for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(std::string(language) + " " + skin + " " + screen.spec);
+        SCOPED_TRACE(std::string(language) + " " + skin + " " + screen.name);
         auto built = std::make_unique<Built>();
         ASSERT_TRUE(built->skin.load_skin(from_utf8(skin_path(skin)), screen.size.dpi));
         ASSERT_TRUE(built->skin.language().load(
@@ -414,9 +414,9 @@ TEST(SkinContract, TheSkinToolRendersEveryNode) {
   for (const char* skin : kSkins) {
     for (const Screen& screen : kScreens) {
       for (const char* node : {"Main", "Menu", "ContactsListElement", "MenuElement4Buttons"}) {
-        SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.spec);
+        SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.name);
         const std::string command = std::string(TELDORA_SKIN_TOOL) + " render " + skin_path(skin) +
-                                    " " + node + " " + screen.spec + " " + out;
+                                    " " + node + " " + screen.name + " " + out;
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_GT(std::filesystem::file_size(out), 0u);
         std::filesystem::remove(out);
