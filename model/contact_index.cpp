@@ -3,50 +3,33 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/text.h"
 #include "platform/utf.h"
 
 namespace teldora {
-
-namespace {
-// A decimal of at most 20 digits; false on anything else.
-bool parse_u64(std::string_view text, uint64_t& out) {
-  if (text.empty() || text.size() > 19) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  out = v;
-  return true;
-}
-}  // namespace
 
 void ContactIndex::parse(std::string_view text) {
   m_ids.clear();
   m_used.clear();
   m_next = 1;
   uint64_t stated_next = 1;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for_each_line(text, [&](std::string_view line) {
     size_t space = line.find(' ');
-    if (space == std::string_view::npos) continue;
+    if (space == std::string_view::npos) return;
     std::string_view head = line.substr(0, space);
     std::string_view rest = line.substr(space + 1);
-    uint64_t value = 0;
     if (head == "next") {
-      if (parse_u64(rest, value) && value <= uint64_t(kLastId) + 1) stated_next = std::max(stated_next, value);
-      continue;
+      std::optional<uint64_t> value = parse_decimal(rest);
+      if (value && *value <= uint64_t(kLastId) + 1) stated_next = std::max(stated_next, *value);
+      return;
     }
-    if (!parse_u64(head, value) || value == 0 || value > kLastId || rest.empty()) continue;
+    std::optional<uint64_t> value = parse_decimal(head);
+    if (!value || *value == 0 || *value > kLastId || rest.empty()) return;
     // Even a key listed twice (it keeps its first identifier) has spent
     // the second one.
-    m_next = std::max(m_next, value + 1);
-    if (m_ids.emplace(std::string(rest), uint32_t(value)).second) m_used.insert(uint32_t(value));
-  }
+    m_next = std::max(m_next, *value + 1);
+    if (m_ids.emplace(std::string(rest), uint32_t(*value)).second) m_used.insert(uint32_t(*value));
+  });
   m_next = std::max(m_next, stated_next);
 }
 

@@ -54,23 +54,13 @@ std::map<uint32_t, std::string> read_keys(const std::u16string& path) {
   if (read_bytes(keys_path(path), bytes) != Read::read) return keys;
   std::string_view text = bytes;
   if (text.substr(0, kKeysHeader.size()) != kKeysHeader) return keys;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for_each_line(text, [&](std::string_view line) {
     const size_t space = line.find(' ');
-    if (space == 0 || space > 10 || space + 1 >= line.size()) continue;
-    uint64_t id = 0;
-    bool digits = true;
-    for (char c : line.substr(0, space)) {
-      digits &= c >= '0' && c <= '9';
-      id = id * 10 + uint64_t(c - '0');
-    }
-    if (!digits || id == 0 || id > UINT32_MAX) continue;
-    keys.emplace(uint32_t(id), std::string(line.substr(space + 1)));
-  }
+    if (space == 0 || space > 10 || space + 1 >= line.size()) return;
+    const std::optional<uint64_t> id = parse_decimal(line.substr(0, space));
+    if (!id || *id == 0 || *id > UINT32_MAX) return;
+    keys.emplace(uint32_t(*id), std::string(line.substr(space + 1)));
+  });
   return keys;
 }
 
