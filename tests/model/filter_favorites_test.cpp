@@ -81,14 +81,6 @@ class FavoritesTest : public DocumentTest {
     folder->put(u"2.vcf", card("2", "Anna", "Klein", "Acme"));
     folder->put(u"3.vcf", card("3", "Kim", "Ash", "Mid"));
   }
-  std::string utf16(const std::u16string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-      bytes.push_back(char(c & 0xFF));
-      bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-  }
 };
 
 TEST_F(FavoritesTest, FileFormatIsExact) {

@@ -120,15 +120,6 @@ TEST_F(FavoriteIdentityTest, FavouritesOfAnEarlierVersionAreTakenAsTheyStand) {
   EXPECT_NE(read_file(favorites_file + ".keys").find("\n2 U2\n"), std::string::npos);
 }
 
-std::string utf16(const std::u16string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes.push_back(char(c & 0xFF));
-    bytes.push_back(char(c >> 8));
-  }
-  return bytes;
-}
-
 TEST(FavoritesFile, CostsWhatItHoldsNotWhatItClaims) {
   struct Case {
     const char* name;

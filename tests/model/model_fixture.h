@@ -20,6 +20,16 @@
 
 namespace teldora::test {
 
+// text as a file in the key=value format writes it: UTF-16 LE after a BOM.
+inline std::string utf16(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(char(c & 0xFF));
+    bytes.push_back(char(c >> 8));
+  }
+  return bytes;
+}
+
 // A store listener for tests that look at the files, not the notices.
 struct QuietStoreListener : ContactStoreListener {
   void on_contact_added(Contact) override {}
