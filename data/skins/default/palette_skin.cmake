@@ -1,5 +1,7 @@
 # The two shipped skins, "Daylight" (default) and "Night", share one layout:
-# layout.tskin.in and the SVG pictures in pictures/ name their colours as
+# the skin source in layout/ (one file per screen or group of nodes, joined
+# in the order of their names) and the SVG pictures in pictures/ name their
+# colours as
 # @ROLE@ (a colour for the skin source, "(R, G, B)") and @ROLE_HEX@ (the same
 # for SVG, "#RRGGBB") and the skin's own picture folder as @SKIN@. Each skin
 # sets the nine palette roles and calls teldora_palette_skin; the sources are
@@ -35,7 +37,15 @@ function(teldora_palette_skin)
     set(${role}_HEX ${hex})
   endforeach()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/source)
-  configure_file(${TELDORA_PALETTE_SKIN_DIR}/layout.tskin.in ${out}/${S_NAME}.tskin @ONLY)
+  file(GLOB parts CONFIGURE_DEPENDS ${TELDORA_PALETTE_SKIN_DIR}/layout/*.tskin.in)
+  list(SORT parts)
+  set(source)
+  foreach(part ${parts})
+    file(READ ${part} text)
+    string(APPEND source "${text}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
+  endforeach()
+  file(CONFIGURE OUTPUT ${out}/${S_NAME}.tskin CONTENT "${source}" @ONLY)
   file(GLOB pictures CONFIGURE_DEPENDS ${TELDORA_PALETTE_SKIN_DIR}/pictures/*.svg)
   set(plain)
   foreach(picture ${pictures})
