@@ -13,7 +13,9 @@
 #   ui          the element tree and every element
 #   shell       the application, windows, languages, catalogs
 #   model       the contacts model (beside ui and shell, above gfx)
-#   screens, actions   the program's screens and what they do
+#   actions     calls, messages, mail, links and the photo chooser: the
+#               hand-offs to the desktop's programs (above shell and model)
+#   screens     the program's screens
 set(TELDORA_LAYER_platform)
 set(TELDORA_LAYER_foundation platform)
 set(TELDORA_LAYER_skin       platform foundation)
@@ -21,9 +23,9 @@ set(TELDORA_LAYER_gfx        platform foundation skin)
 set(TELDORA_LAYER_ui         platform foundation skin gfx)
 set(TELDORA_LAYER_shell      platform foundation skin gfx ui)
 set(TELDORA_LAYER_model      platform foundation skin gfx)
-set(TELDORA_LAYER_screens    platform foundation skin gfx ui shell model)
-set(TELDORA_LAYER_actions    platform foundation skin gfx ui shell model screens)
-set(TELDORA_LAYERS platform foundation skin gfx ui shell model screens actions)
+set(TELDORA_LAYER_actions    platform foundation skin gfx ui shell model)
+set(TELDORA_LAYER_screens    platform foundation skin gfx ui shell model actions)
+set(TELDORA_LAYERS platform foundation skin gfx ui shell model actions screens)
 
 # Folders and files that may include anything: the tools, the tests, the
 # benchmarks and the program's entry.
