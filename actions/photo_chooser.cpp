@@ -1,5 +1,6 @@
 #include "actions/photo_chooser.h"
 
+#include "model/contact_store.h"
 #include "model/document.h"
 
 namespace teldora::actions {
