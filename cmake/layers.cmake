@@ -5,7 +5,7 @@
 # (SDL, FreeType, fontconfig, SQLite, POSIX, Linux, ...) anywhere above
 # platform/. A new folder gets a line here before its first source file.
 #
-#   platform    the host: every SDL, FreeType, fontconfig, SQLite, libpng,
+#   platform    the host: every SDL, FreeType, fontconfig, SQLite, sd-bus, libpng,
 #               libjpeg, ICU, POSIX and Linux header is included here only
 #   foundation  paths, settings, the log, files, active objects
 #   skin        the compiled skin format

@@ -8,6 +8,7 @@
 // so that everything it passes is an operand.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class Launcher {
   // Opens a document or address with the desktop's handler (xdg-open).
   // False when the handler cannot be started or the target begins with '-'.
   virtual bool open(const std::u16string& target) = 0;
+  // Whether the desktop names a default handler for addresses of this URI
+  // scheme ("tel", "sms", "mailto"; xdg-mime's x-scheme-handler/SCHEME).
+  // False when it names none or cannot be asked. Takes as long as asking
+  // takes (a few tens of milliseconds; at most a few seconds).
+  virtual bool has_handler(const std::u16string& scheme) = 0;
 };
 
 Launcher& launcher();
@@ -44,8 +50,11 @@ class RecordingLauncher : public Launcher {
   };
   bool spawn(const std::u16string& path, const std::vector<std::u16string>& args) override;
   bool open(const std::u16string& target) override;
+  // Every scheme has a handler but those in without_handler.
+  bool has_handler(const std::u16string& scheme) override;
   std::vector<Call> calls;
   bool result = true;
+  std::set<std::u16string> without_handler;
 };
 
 }  // namespace teldora

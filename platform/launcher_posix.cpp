@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/child_process.h"
 #include "platform/utf.h"
 
 extern char** environ;
@@ -55,6 +56,26 @@ class PosixLauncher : public Launcher {
     // A card path keeps its bytes (names need not be UTF-8).
     return start({"xdg-open", to_host_bytes(target)}, true);
   }
+
+  bool has_handler(const std::u16string& scheme) override {
+    // A scheme is a letter, then letters, digits, '+', '-' and '.'.
+    if (scheme.empty() || !is_ascii_letter(scheme[0])) return false;
+    for (char16_t c : scheme) {
+      if (!is_ascii_letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+        return false;
+    }
+    const ChildOutput answer =
+        run_child({"xdg-mime", "query", "default", "x-scheme-handler/" + to_utf8(scheme)}, kAskMs);
+    if (!answer.started || answer.exit_code != 0) return false;
+    // The answer is the handler's desktop file name, or nothing.
+    return answer.out.find_first_not_of(" \t\r\n") != std::string::npos;
+  }
+
+ private:
+  static bool is_ascii_letter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+  // xdg-mime is a shell script that greps a few files; under a desktop it
+  // may ask the desktop's own tool. Longer than this, it is hung.
+  static constexpr int kAskMs = 5000;
 };
 
 std::mutex g_mutex;

@@ -14,4 +14,8 @@ bool RecordingLauncher::open(const std::u16string& target) {
   return result;
 }
 
+bool RecordingLauncher::has_handler(const std::u16string& scheme) {
+  return !without_handler.count(scheme);
+}
+
 }  // namespace teldora

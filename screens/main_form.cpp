@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/actions.h"
 #include "foundation/file.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -223,8 +224,20 @@ void MainForm::number_changed(const std::u16string& number) {
 }
 
 void MainForm::call(const std::u16string& number) {
-  // The number stays on the keypad: no call was placed.
-  log() << u"MainForm: call " << number << u" (calls are not placed yet)\n";
+  if (number.empty()) {
+    log() << u"MainForm: call: no number\n";
+    return;
+  }
+  if (!actions::make_call(number)) {
+    // The number stays on the keypad, to be called once a phone program is
+    // there.
+    log() << u"MainForm: call " << number << u" failed\n";
+    if (Application* app = Application::instance())
+      app->main_window().window().message_box(kApp, text(u"NoPhoneProgram"));
+    return;
+  }
+  log() << u"MainForm: call " << number << u" handed over\n";
+  set_number(u"");
 }
 
 void MainForm::open_contact(const ContactEntry& chosen) {

@@ -255,7 +255,8 @@ bool ScriptDriver::run(const Command& c) {
         resizable->resize_screen(c.a, c.b);
       return true;
     case Op::Answer:
-      m_answer = from_utf8(c.text);
+      // "answer cancel", like an empty answer, cancels the dialog.
+      m_answer = c.text == "cancel" ? std::u16string() : from_utf8(c.text);
       return true;
     case Op::Shot: {
       int w = 0, h = 0;

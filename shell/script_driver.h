@@ -12,7 +12,8 @@
 //                      the text field while one shows, like typed ones)
 //   cmdline TEXT       TEXT arrives as the command line of a later start
 //   resize W H         the screen changes size
-//   answer TEXT        the next file dialog returns TEXT (empty: cancelled)
+//   answer PATH        the next file dialog returns PATH ("cancel" or
+//                      nothing: the dialog is cancelled)
 //   shot FILE.png      the frame shown last, as a PNG
 //   dump               the top screen's element dump, to standard output
 //   texts              the texts the screen shows, one a line, to standard
