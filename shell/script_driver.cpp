@@ -197,7 +197,10 @@ bool ScriptDriver::run(const Command& c) {
         return false;  // let at least one frame run first
       }
       WindowClient* host = m_main_window.host();
-      if ((!host || host->is_idle()) && m_main_window.window().pending() == 0) return true;
+      // Paused (a phone or mail program took over), the program draws
+      // nothing until the next input: nothing is due.
+      const bool quiet = !host || host->is_idle() || m_main_window.paused();
+      if (quiet && m_main_window.window().pending() == 0) return true;
       if (int32_t(now - m_until) >= 0) {
         std::fprintf(stderr, "script line %d: still busy after %u ms\n", c.line, kIdleLimitMs);
         finish(kExitIdleTimeout);

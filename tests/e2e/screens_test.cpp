@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/call_log_source.h"
@@ -367,12 +369,56 @@ TEST_F(ScreensTest, KeypadFiltersCallsAndClosesWithTheTab) {
   EXPECT_EQ(r.shot("closed.png").at(220, 300), seen(0, 0, 0)) << "open_keyboard is back";
   // The typed number reached the call; reopened, the keypad starts empty.
   EXPECT_TRUE(in_order(r.log, {"MainForm: call 564 ", "MainForm: tab button_favorits\n",
-                               "MainForm: call  "}));
+                               "MainForm: call: no number\n"}));
   size_t filters = 0;
   for (size_t at = r.log.find("set_filter_string() = "); at != std::string::npos;
        at = r.log.find("set_filter_string() = ", at + 1))
     ++filters;
   EXPECT_GE(filters, 3u);
+}
+
+// The keypad's Call hands tel: + the number to the desktop's handler (a
+// script registered in the test's XDG data folder) and empties the number;
+// without a handler the number stays and a message box says why.
+TEST_F(ScreensTest, KeypadCallHandsTheNumberToThePhoneProgramOrKeepsIt) {
+  for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DISPLAY"}) env.unset(name);
+  fsys::create_directories(env.path("system-data"));
+  env.set("XDG_DATA_DIRS", env.path("system-data").string());
+  env.set("XDG_CONFIG_DIRS", env.path("system-data").string());
+  env.set("WAYLAND_DISPLAY", "teldora-test-no-display");  // xdg-open asks handlers only then
+  const fsys::path out = env.path("args.txt");
+  env.set("OUT", out.string());
+  // 5 6 4, Call; then Call where it is with a number (kept), or where it
+  // moves once the number is gone (emptied).
+  const std::string typed = std::string(kStarted) +
+                            "tap 220 300\nidle\ntap 120 240\nidle\ntap 200 240\nidle\ntap 40 240\nidle\n"
+                            "tap 220 176\nidle\nwait 300\n";
+
+  const Outcome without = run(typed + "tap 220 176\nidle\n");
+  ASSERT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_NE(without.err.find("message box: Teldora: No phone program is set up"), std::string::npos)
+      << without.err;
+  EXPECT_TRUE(in_order(without.log, {"MainForm: call 564 failed\n", "MainForm: call 564 failed\n"}))
+      << "the number stays for another try";
+
+  const fsys::path handler = env.path("dialer");
+  std::ofstream(handler) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$OUT\"\n";
+  fsys::permissions(handler, fsys::perms(0755));
+  fsys::create_directories(env.path("data/applications"));
+  std::ofstream(env.path("data/applications/teldora-test-dialer.desktop"))
+      << "[Desktop Entry]\nType=Application\nName=Dialer\nExec=" << handler.string()
+      << " %u\nMimeType=x-scheme-handler/tel;\n";
+  // The first tap after the hand-over wakes the paused program (as coming
+  // back to it does); the next one finds Call in its new place.
+  const Outcome with = run(typed + "tap 60 176\nidle\ntap 168 176\nidle\n");
+  ASSERT_EQ(with.exit_code, 0) << with.err;
+  EXPECT_EQ(with.err.find("message box"), std::string::npos) << with.err;
+  EXPECT_TRUE(in_order(with.log, {"MainForm: call 564 handed over\n", "MainForm: call: no number\n"}));
+  EXPECT_EQ(with.log.find("MainForm: call 564 failed"), std::string::npos);
+  std::string arrived;
+  for (int i = 0; i < 500 && (arrived = slurp(out)).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(arrived, "[tel:564]") << "one call, exactly the typed number";
 }
 
 TEST_F(ScreensTest, MainSkinWithoutTheMainFormStopsWithItsName) {
