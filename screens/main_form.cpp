@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/actions.h"
+#include "actions/hand_off_uri.h"
 #include "foundation/file.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -229,11 +230,12 @@ void MainForm::call(const std::u16string& number) {
     return;
   }
   if (!actions::make_call(number)) {
-    // The number stays on the keypad, to be called once a phone program is
-    // there.
+    // The number stays on the keypad, to be mended or called once a phone
+    // program is there.
     log() << u"MainForm: call " << number << u" failed\n";
+    const bool one_number = actions::phone_number(number).has_value();
     if (Application* app = Application::instance())
-      app->main_window().window().message_box(kApp, text(u"NoPhoneProgram"));
+      app->main_window().window().message_box(kApp, text(one_number ? u"NoPhoneProgram" : u"NotAPhoneNumber"));
     return;
   }
   log() << u"MainForm: call " << number << u" handed over\n";

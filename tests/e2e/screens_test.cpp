@@ -401,6 +401,11 @@ TEST_F(ScreensTest, KeypadCallHandsTheNumberToThePhoneProgramOrKeepsIt) {
   EXPECT_TRUE(in_order(without.log, {"MainForm: call 564 failed\n", "MainForm: call 564 failed\n"}))
       << "the number stays for another try";
 
+  // '#' alone is no number: the message says so, not that a program lacks.
+  const Outcome hash = run(std::string(kStarted) + "tap 220 300\nidle\ntap 40 304\nidle\ntap 220 176\nidle\n");
+  ASSERT_EQ(hash.exit_code, 0) << hash.err;
+  EXPECT_NE(hash.err.find("message box: Teldora: This is not a phone number"), std::string::npos) << hash.err;
+
   const fsys::path handler = env.path("dialer");
   std::ofstream(handler) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$OUT\"\n";
   fsys::permissions(handler, fsys::perms(0755));
