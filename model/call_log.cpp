@@ -21,14 +21,16 @@ class CallLog::Impl {
     if (!m_source || !m_source->read_all(entries)) return;
     // What is new is what was appended since the last delivery: rows above
     // the highest one delivered. A deleted entry, even the newest, leaves
-    // the others where they were, so nothing comes twice.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CallLogEntry& a, const CallLogEntry& b) { return a.row > b.row; });
+    // the others where they were, so nothing comes twice. The log's own
+    // order (by start) is kept, so the recents stay in time order even
+    // where rows were written out of it.
     int64_t batch_highest = m_highest_row;
+    bool found_existing = false;
     for (const CallLogEntry& entry : entries) {
       if (entry.row <= m_highest_row) {
-        log() << tick_count() << u" CallLog::Impl::run Exisitng call found, break\n";
-        break;
+        if (!found_existing) log() << tick_count() << u" CallLog::Impl::run Exisitng call found, break\n";
+        found_existing = true;
+        continue;
       }
       batch_highest = std::max(batch_highest, entry.row);
       // A withheld number is listed too (with an empty number, never

@@ -84,7 +84,6 @@ void MainForm::SelectorOwner::contact_chosen(const ContactEntry& entry) {
 MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
   Stopwatch watch;
   m_reload = std::make_unique<ReloadScreen>(m_skin);
-  m_selector = std::make_unique<ContactSelectorForm>(m_skin, m_document, m_selector_owner);
   m_contacts = std::make_unique<ContactsListView>(m_skin, *this, m_document);
   m_recents = std::make_unique<RecentsContainer>(m_skin, m_document);
   m_favorites = std::make_unique<FavoritesView>(
@@ -92,6 +91,7 @@ MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_docum
   m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
   // The tree first: a skin without "Main" is named as such.
   build_tree();
+  m_selector = std::make_unique<ContactSelectorForm>(m_skin, m_document, m_selector_owner);
   m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
   m_skin.add_listener(this);
   m_document.add_listener(this);
