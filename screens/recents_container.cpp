@@ -60,8 +60,13 @@ void RecentsContainer::bind(Element& screen) {
   auto* list = dynamic_cast<ListElement*>(m_container->find_descendant(u"RecentsList"));
   if (!list) throw NodeNotFound(u"RecentsContainer", u"RecentsList");
   m_list = list;
+  m_empty = m_container->find_descendant(u"empty");
   m_list->set_adapter(this);
   rebuild();
+}
+
+void RecentsContainer::show_empty() {
+  if (m_empty) m_empty->set_visible(m_groups.empty());
 }
 
 void RecentsContainer::rebuild() {
@@ -79,6 +84,7 @@ void RecentsContainer::rebuild() {
     ++m_groups[at->second].count;
   }
   m_day = local_day(date_format().now());
+  show_empty();
   if (m_list) {
     m_list->set_count(int32_t(m_groups.size()));
     m_list->scroll_to(0);
@@ -109,6 +115,7 @@ void RecentsContainer::add_call(int32_t index) {
     return;
   }
   m_groups.insert(m_groups.begin(), RecentGroup{index, 1, call.direction});
+  show_empty();
   if (m_list) m_list->item_inserted(0);
 }
 

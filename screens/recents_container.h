@@ -9,6 +9,7 @@
 // moves to the top) or makes a new one, a call linked or unlinked renames
 // its row, the end of the load rebuilds the list.
 //
+// An optional "empty" inside the container shows while there are no rows.
 // Rows are built from "RecentsListElement": texts "firstlast", "count",
 // "datetime", "duration", "phone" and the multi-node "direction" (frames 0
 // incoming, 1 missed, 2 outgoing).
@@ -84,6 +85,8 @@ class RecentsContainer : public DocumentListener, public ListAdapter {
  private:
   // Every call of recents folded anew; the list is reset to the rows.
   void rebuild();
+  // "empty" shows exactly while there is no row.
+  void show_empty();
   // The row of the call: the one of the same day, number and direction,
   // moved to the top, or a new one at the top; the list hears of it.
   void add_call(int32_t index);
@@ -94,6 +97,7 @@ class RecentsContainer : public DocumentListener, public ListAdapter {
   int64_t m_day = 0;  // the day the rows were made on
   Element* m_container = nullptr;
   ListElement* m_list = nullptr;
+  Element* m_empty = nullptr;
 };
 
 }  // namespace teldora

@@ -228,6 +228,17 @@ TEST_F(RecentsContainerTest, NewCallsJoinTheirRowOrMakeOneAtTheTop) {
   EXPECT_EQ(shown(2), "222| (2)|10:00|00:30||");
 }
 
+TEST_F(RecentsContainerTest, TheEmptyNoteShowsOnlyWithoutCalls) {
+  start_with({});
+  const Element* empty = host->find_descendant(u"empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->visible());
+  calls->entries = {call(u"555", 10, 9, 0, 0)};
+  document->reload_call_log();
+  EXPECT_FALSE(empty->visible());
+  EXPECT_EQ(recents->list()->item_count(), 1);
+}
+
 // Deleting the newest entry of the log must not bring the whole log back.
 TEST_F(RecentsContainerTest, ADeletedNewestCallDoesNotDoubleTheRows) {
   start_with({call(u"333", 10, 10, 0, 2), call(u"222", 10, 9, 0, 2), call(u"111", 10, 8, 0, 2)});
