@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "actions/actions.h"
+#include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "model/contact_entry.h"
@@ -137,6 +138,12 @@ RecentRowTexts RecentsContainer::row_texts(int32_t row) const {
 
 bool RecentsContainer::on_key(const KeyEvent& event) {
   if (!m_list || !m_list->shown()) return false;
+  // The talk key calls the highlighted row back, as Enter does.
+  if (event.code == KeyCallMake) {
+    if (!event.down || m_list->key_index() < 0) return false;
+    call_back(m_list->key_index());
+    return true;
+  }
   return m_list->on_key(event);
 }
 

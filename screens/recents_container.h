@@ -68,8 +68,8 @@ class RecentsContainer : public DocumentListener, public ListAdapter {
   RecentRowTexts row_texts(int32_t row) const;
   const LoadedSkin& skin() const { return m_skin; }
 
-  // Up and Down move the list's highlight, Enter calls the highlighted
-  // row. True when taken.
+  // Up and Down move the list's highlight, Enter and the talk key call the
+  // highlighted row back. True when taken.
   bool on_key(const KeyEvent& event);
   // Calls the number of the row back; a failed hand-off is reported in a
   // message box. False when nothing was handed over.

@@ -278,10 +278,12 @@ TEST_F(RecentsContainerTest, TappingARowCallsItsNumberBack) {
   EXPECT_EQ(to_utf8(launcher->calls[0].target).rfind("tel:", 0), 0u) << to_utf8(launcher->calls[0].target);
   EXPECT_NE(to_utf8(launcher->calls[0].target).find("1234567"), std::string::npos);
 
-  // Keys: Down to the first row, Enter calls it.
+  // Keys: Down to the first row, Enter calls it, and so does the talk key.
   recents->on_key({KeyDown, true, true});
   recents->on_key({KeyEnter, true, true});
   EXPECT_EQ(launcher->calls.size(), 2u);
+  EXPECT_TRUE(recents->on_key({KeyCallMake, true, true}));
+  EXPECT_EQ(launcher->calls.size(), 3u);
   // No phone program: nothing is handed over, and the caller hears so.
   launcher->result = false;
   EXPECT_FALSE(recents->call_back(0));
