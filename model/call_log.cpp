@@ -1,5 +1,7 @@
 #include "model/call_log.h"
 
+#include <algorithm>
+
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "foundation/text.h"
@@ -17,17 +19,20 @@ class CallLog::Impl {
   void run() {
     std::vector<CallLogEntry> entries;
     if (!m_source || !m_source->read_all(entries)) return;
-    int64_t batch_newest = 0;
-    bool have_newest = false;
+    // What is new is what was appended since the last delivery: rows above
+    // the highest one delivered. A deleted entry, even the newest, leaves
+    // the others where they were, so nothing comes twice. The log's own
+    // order (by start) is kept, so the recents stay in time order even
+    // where rows were written out of it.
+    int64_t batch_highest = m_highest_row;
+    bool found_existing = false;
     for (const CallLogEntry& entry : entries) {
-      if (entry.start == m_newest_start && m_delivered_any) {
-        log() << tick_count() << u" CallLog::Impl::run Exisitng call found, break\n";
-        break;
+      if (entry.row <= m_highest_row) {
+        if (!found_existing) log() << tick_count() << u" CallLog::Impl::run Exisitng call found, break\n";
+        found_existing = true;
+        continue;
       }
-      if (!have_newest) {
-        batch_newest = entry.start;
-        have_newest = true;
-      }
+      batch_highest = std::max(batch_highest, entry.row);
       // A withheld number is listed too (with an empty number, never
       // linked): the missed-call count includes it, so the list must.
       RecentCall call;
@@ -42,9 +47,8 @@ class CallLog::Impl {
       call.direction = entry.kind == 0 ? 1 : entry.kind == 1 ? 0 : 2;
       m_pending.push_back(std::move(call));
     }
+    m_highest_row = batch_highest;
     while (!m_pending.empty()) {
-      m_newest_start = batch_newest;
-      m_delivered_any = true;
       RecentCall call = std::move(m_pending.back());
       m_pending.pop_back();
       m_listener.on_call(call);
@@ -87,8 +91,7 @@ class CallLog::Impl {
 
   std::unique_ptr<CallLogSource> m_source;
   CallLogListener& m_listener;
-  int64_t m_newest_start = 0;
-  bool m_delivered_any = false;
+  int64_t m_highest_row = 0;  // of the entries delivered so far
   std::vector<RecentCall> m_pending;
 };
 

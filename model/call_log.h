@@ -1,6 +1,7 @@
 #pragma once
 // The call-log reader: reads the phone's call history and delivers the calls
-// newer than the newest one delivered so far, oldest first.
+// appended since the last delivery (the rows above the highest row it
+// delivered), oldest first.
 
 #include <cstdint>
 #include <memory>

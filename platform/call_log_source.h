@@ -11,6 +11,10 @@ namespace teldora {
 
 // Times are 100-nanosecond units since 1601-01-01 (the FILETIME scale).
 struct CallLogEntry {
+  // The entry's row in the log's table. Rows are numbered as they are
+  // appended and a number is never given out again, so a higher row is a
+  // later entry even when the clock was set back.
+  int64_t row = 0;
   int64_t start = 0;  // UTC
   int64_t end = 0;    // UTC
   int kind = 0;       // 0 missed, 1 incoming, 2 outgoing
@@ -30,12 +34,16 @@ class CallLogSource {
 // writing). A missing or unreadable database is an empty log.
 std::unique_ptr<CallLogSource> make_sqlite_call_log(const std::u16string& database_path);
 
-// A fixed list for tests; the entries are given newest first.
+// A fixed list for tests; the entries are given newest first. An entry
+// without a row is numbered by its place counted from the oldest (1), as if
+// the entries had been appended in that order.
 class MemoryCallLog : public CallLogSource {
  public:
   bool read_all(std::vector<CallLogEntry>& newest_first) override {
     if (!available) return false;
     newest_first = entries;
+    for (size_t i = 0; i < newest_first.size(); ++i)
+      if (newest_first[i].row == 0) newest_first[i].row = int64_t(newest_first.size() - i);
     return true;
   }
   std::vector<CallLogEntry> entries;

@@ -37,7 +37,7 @@ class SqliteCallLog : public CallLogSource {
     sqlite3_busy_timeout(db, 250);
     sqlite3_stmt* query = nullptr;
     const char* sql =
-        "SELECT target, inbound, CAST(start AS TEXT), answered IS NOT NULL, CAST(\"end\" AS TEXT) "
+        "SELECT target, inbound, CAST(start AS TEXT), answered IS NOT NULL, CAST(\"end\" AS TEXT), id "
         "FROM calls ORDER BY start DESC, id DESC";
     if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) != SQLITE_OK) {
       sqlite3_close(db);
@@ -54,6 +54,7 @@ class SqliteCallLog : public CallLogSource {
                                                   size_t(sqlite3_column_bytes(query, 0))));
         entry.has_number = !entry.number.empty();
       }
+      entry.row = sqlite3_column_int64(query, 5);
       const bool inbound = sqlite3_column_int(query, 1) != 0;
       const bool answered = sqlite3_column_int(query, 3) != 0;
       entry.kind = inbound ? (answered ? 1 : 0) : 2;

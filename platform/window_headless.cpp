@@ -42,8 +42,18 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
   }
   ScreenMetrics screen() const override { return m_screen; }
   void move(int, int, int, int) override {}
-  void minimize() override {}
-  void bring_to_front() override {}
+  // Like a window on a desktop: minimising deactivates it, and bringing it
+  // back (a later start's command line does) activates it again.
+  void minimize() override {
+    if (!m_active) return;
+    m_active = false;
+    post(Message(msg::Activate{false}));
+  }
+  void bring_to_front() override {
+    if (m_active) return;
+    m_active = true;
+    post(Message(msg::Activate{true}));
+  }
   void message_box(const std::u16string& caption, const std::u16string& text) override {
     std::fprintf(stderr, "message box: %s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
   }
@@ -65,6 +75,7 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
 
  private:
   ScreenMetrics m_screen;
+  bool m_active = true;  // UI thread only
 };
 
 bool HeadlessDisplay::begin_scene(FrameBuffer& out) {

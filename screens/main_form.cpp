@@ -15,7 +15,9 @@
 #include "platform/clock.h"
 #include "platform/utf.h"
 #include "screens/contact_names.h"
+#include "screens/contact_selector_form.h"
 #include "screens/favorites_view.h"
+#include "screens/recents_container.h"
 #include "screens/reload_screen.h"
 #include "shell/application.h"
 #include "shell/catalog.h"
@@ -75,15 +77,23 @@ void MainForm::TabRole::on_click(Element& element, const ButtonClick&) {
 
 void MainForm::KeypadButtonRole::on_click(Element&, const ButtonClick&) { m_form.open_keypad(); }
 
+void MainForm::SelectorOwner::contact_chosen(const ContactEntry& entry) {
+  log() << u"MainForm: chosen for the number: " << entry.contact.id << u" " << display_name(entry.contact)
+        << u"\n";
+  m_form.m_selector->close(true);
+}
+
 MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
   Stopwatch watch;
   m_reload = std::make_unique<ReloadScreen>(m_skin);
   m_contacts = std::make_unique<ContactsListView>(m_skin, *this, m_document);
+  m_recents = std::make_unique<RecentsContainer>(m_skin, m_document);
   m_favorites = std::make_unique<FavoritesView>(
       m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
   m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
   // The tree first: a skin without "Main" is named as such.
   build_tree();
+  m_selector = std::make_unique<ContactSelectorForm>(m_skin, m_document, m_selector_owner);
   m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
   m_skin.add_listener(this);
   m_document.add_listener(this);
@@ -104,10 +114,11 @@ void MainForm::build_tree() {
   build(m_skin, u"Main");
   m_contacts->bind(*this);
   m_favorites->bind(*this);
+  m_recents->bind(*this);
   m_contacts_page = m_contacts->container();
   m_contacts_list = m_contacts->list();
   m_favorites_page = m_favorites->container();
-  m_recents_page = bind_observed(u"RecentsContainer", nullptr);
+  m_recents_page = m_recents->container();
   m_keypad_panel = bind_observed(u"KeyboardContainer", nullptr);
   m_keypad->bind(*this);
 
@@ -215,6 +226,7 @@ void MainForm::set_number(const std::u16string& number) { m_keypad->set_number(n
 
 bool MainForm::on_key(const KeyEvent& event) {
   if (m_tab == Tab::Contacts && m_contacts->on_key(event)) return true;
+  if (m_tab == Tab::Recents && m_recents->on_key(event)) return true;
   return Form::on_key(event);
 }
 
@@ -273,6 +285,7 @@ void MainForm::on_document_refresh(const RefreshHint& hint) {
 
 void MainForm::on_activate() {
   m_document.reload_call_log();
+  m_recents->refresh_day();
   refresh_badge();
 }
 
@@ -455,11 +468,13 @@ void MainForm::reload_skin(LoadedSkin&) {
   const Tab tab = m_tab;
   const double favorites_offset = m_favorites->list() ? m_favorites->list()->offset() : 0.0;
   const double contacts_offset = m_contacts_list ? m_contacts_list->offset() : 0.0;
+  const double recents_offset = m_recents->list() ? m_recents->list()->offset() : 0.0;
   build_tree();
   if (tab != Tab::Contacts) select_tab(tab);
   // The lists refill at their next tick; they start where they were.
   m_favorites->list()->set_offset(favorites_offset);
   m_contacts_list->set_offset(contacts_offset);
+  m_recents->list()->set_offset(recents_offset);
   if (Application* app = Application::instance(); app && app->on_stack(this)) app->lay_out(*this);
 }
 

@@ -6,7 +6,9 @@
 // page, and the missed-call badge "recent_count" inside the recents tab.
 // The contacts page is a ContactsListView (with its alphabet ruler, which
 // slides away while the keypad is open), the favourites page a
-// FavoritesView with the same rows.
+// FavoritesView with the same rows, the recents page a RecentsContainer.
+// It owns the contact selector (ContactSelectorForm) that adding a number
+// to an existing contact opens.
 //
 // It is the Application's listener once the splash has handed over:
 // command lines of later starts ("contacts", "favorites", "recents",
@@ -35,7 +37,9 @@ namespace teldora {
 
 class Document;
 class ButtonElement;
+class ContactSelectorForm;
 class FavoritesView;
+class RecentsContainer;
 class ListElement;
 class LoadedSkin;
 class Menu;
@@ -61,6 +65,8 @@ class MainForm : public Form,
   Menu& menu() const { return *m_menu; }
   ContactsListView& contacts() const { return *m_contacts; }
   FavoritesView& favorites() const { return *m_favorites; }
+  RecentsContainer& recents() const { return *m_recents; }
+  ContactSelectorForm& selector() const { return *m_selector; }
   MultiNodeElement* tab_button(Tab tab) const;
   MultiNodeElement* menu_button() const { return m_button_menu; }
   Element* badge() const { return m_recent_count; }
@@ -124,6 +130,16 @@ class MainForm : public Form,
    private:
     MainForm& m_form;
   };
+  // Where the contact selector's choice goes: the contact that a pending
+  // number is to be added to.
+  class SelectorOwner : public ContactsListOwner {
+   public:
+    explicit SelectorOwner(MainForm& form) : m_form(form) {}
+    void contact_chosen(const ContactEntry& entry) override;
+
+   private:
+    MainForm& m_form;
+  };
   class KeypadButtonRole : public ButtonRole {
    public:
     explicit KeypadButtonRole(MainForm& form) : m_form(form) {}
@@ -150,8 +166,11 @@ class MainForm : public Form,
   Document& m_document;
   TabRole m_tab_role{*this};
   KeypadButtonRole m_keypad_role{*this};
+  SelectorOwner m_selector_owner{*this};
   std::unique_ptr<ReloadScreen> m_reload;
+  std::unique_ptr<ContactSelectorForm> m_selector;
   std::unique_ptr<ContactsListView> m_contacts;
+  std::unique_ptr<RecentsContainer> m_recents;
   std::unique_ptr<FavoritesView> m_favorites;
   std::unique_ptr<KeyboardContainer> m_keypad;
   std::unique_ptr<Menu> m_menu;

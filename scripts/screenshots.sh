@@ -30,5 +30,6 @@ shoot() {  # SKIN SCRIPT
 
 shoot default "idle\nshot $out/contacts.png\nkey 5\nkey 6\nkey 4\nidle\nshot $out/keypad.png\n"
 shoot default "idle\ncmdline favorites\nidle\nshot $out/favorites.png\nkey SOFT_LEFT\nidle\nshot $out/menu.png\n"
+shoot default "idle\ncmdline recents\nidle\nshot $out/recents.png\n"
 shoot night "idle\nshot $out/contacts-night.png\n"
 echo "screenshots in $out"

@@ -6,8 +6,10 @@
 // y = 70, the check mark is the right 10 pixels of a row.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -396,7 +398,7 @@ TEST_F(ScreensTest, KeypadCallHandsTheNumberToThePhoneProgramOrKeepsIt) {
 
   const Outcome without = run(typed + "tap 220 176\nidle\n");
   ASSERT_EQ(without.exit_code, 0) << without.err;
-  EXPECT_NE(without.err.find("message box: Teldora: No phone program is set up"), std::string::npos)
+  EXPECT_NE(without.err.find("message box: Teldora: No phone program could take the call"), std::string::npos)
       << without.err;
   EXPECT_TRUE(in_order(without.log, {"MainForm: call 564 failed\n", "MainForm: call 564 failed\n"}))
       << "the number stays for another try";
@@ -424,6 +426,123 @@ TEST_F(ScreensTest, KeypadCallHandsTheNumberToThePhoneProgramOrKeepsIt) {
   for (int i = 0; i < 500 && (arrived = slurp(out)).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(arrived, "[tel:564]") << "one call, exactly the typed number";
+}
+
+// GNOME Calls' time text of a moment seconds from now.
+std::string calls_time(int64_t from_now) {
+  const std::time_t at = std::time(nullptr) + from_now;
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+  return text;
+}
+
+CallLogEntry logged(const char16_t* number, int kind, int64_t from_now, int seconds = 30) {
+  CallLogEntry e;
+  EXPECT_TRUE(parse_iso8601_utc(calls_time(from_now), e.start));
+  e.end = e.start + int64_t(seconds) * 10000000;
+  e.kind = kind;
+  e.has_number = true;
+  e.number = number;
+  return e;
+}
+
+// The texts of one id in a texts listing, in order.
+std::vector<std::string> listed(const std::string& listing, const std::string& id) {
+  std::vector<std::string> out;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(id + "\t", 0) == 0) out.push_back(line.substr(line.rfind('\t') + 1));
+  return out;
+}
+
+// GNOME Calls logs a call while Teldora runs, minimised; the row is there
+// as soon as Teldora is brought back (a later start's command line does),
+// and the missed call lights the recents tab.
+TEST_F(ScreensTest, ACallLoggedWhileRunningShowsAtTheNextActivation) {
+  const fsys::path database = env.path("data/calls/records.db");
+  fsys::create_directories(database.parent_path());
+  ASSERT_TRUE(write_calls_database(from_utf8(database.string()), {logged(u"111", 2, -3600)}));
+  // The menu's first row holds About, Help, Minimize and Exit.
+  const std::string script = std::string(kStarted) + "cmdline recents\nidle\ntexts\ntap 210 20\nidle\n"
+                             "tap 147 82\nwait 1500\ncmdline favorites\nidle\nshot back.png\n"
+                             "tap 150 20\nidle\ntexts\n";
+  testing::use_script(env, script);
+  const fsys::path out = env.path("stdout.txt");
+  const pid_t child = testing::start_program_io((program / "teldora").string(), {}, out.string(),
+                                                env.path("stderr.txt").string());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (slurp(out).find("\t111\n") == std::string::npos && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
+  const std::string insert = "INSERT INTO calls (target, inbound, start, answered, end, protocol) VALUES "
+                             "('222', 1, '" + calls_time(-60) + "', NULL, '" + calls_time(-50) + "', 'tel');";
+  EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(testing::wait_program(child), 0) << slurp(env.path("stderr.txt"));
+
+  const std::string texts = slurp(out);
+  const size_t second = texts.find("\t111\n") + 5;
+  EXPECT_EQ(listed(texts.substr(0, second), "firstlast"), std::vector<std::string>{"111"});
+  EXPECT_EQ(listed(texts.substr(second), "firstlast"), (std::vector<std::string>{"222", "111"})) << texts;
+  Shot back;
+  ASSERT_TRUE(testing::read_png(env.path("back.png").string(), back));
+  EXPECT_EQ(back.at(kRecentsX, kTabY), kRecentsMissed);
+}
+
+// The recents page of the shipped skins, with rows, at every screen they
+// support: every text of the page lies on the screen, the folded row says
+// how many calls it holds.
+TEST_F(ScreensTest, ShippedSkinsShowTheRecentsRowsAtEverySize) {
+  for (const char* skin : {"default", "night"}) {
+    fsys::copy_file(fsys::path(TELDORA_BIN_DIR) / "skins/bin" / (std::string(skin) + ".skin"),
+                    program / "skins/bin" / (std::string(skin) + ".skin"), fsys::copy_options::overwrite_existing);
+    fsys::copy(fsys::path(TELDORA_BIN_DIR) / "skins/bin" / skin, program / "skins/bin" / skin,
+               fsys::copy_options::recursive | fsys::copy_options::overwrite_existing);
+  }
+  add_card("anna", "Anna", "Klein", "+49 170 5550001");
+  const fsys::path database = env.path("data/calls/records.db");
+  fsys::create_directories(database.parent_path());
+  ASSERT_TRUE(write_calls_database(from_utf8(database.string()),
+                                   {logged(u"+49 170 5550001", 1, -300, 3605), logged(u"+49 170 5550001", 0, -600),
+                                    logged(u"+49 170 5550001", 0, -1200), logged(u"+49 170 5550001", 0, -1800),
+                                    logged(u"+1 555 0100", 2, -86400 * 3, 75)}));
+  struct Size {
+    const char* name;
+    int w, h;
+  };
+  for (const char* skin : {"default", "night"}) {
+    for (const Size& size : {Size{"240x320@96", 240, 320}, Size{"320x240@96", 320, 240},
+                             Size{"480x800@192", 480, 800}, Size{"720x1440@288", 720, 1440}}) {
+      SCOPED_TRACE(std::string(skin) + " " + size.name);
+      std::ofstream(env.path("config/teldora/registry.reg"))
+          << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]\n"
+          << "\"Skin\"=\"" << skin << "\"\n";
+      env.set("TELDORA_SCREEN", size.name);
+      const std::string shot = std::string("recents-") + skin + "-" + size.name + ".png";
+      testing::use_script(env, std::string(kStarted) + "cmdline recents\nidle\ntexts\nshot " + shot + "\n");
+      const fsys::path out = env.path("stdout.txt");
+      ASSERT_EQ(testing::run_program_io((program / "teldora").string(), {}, out.string(),
+                                        env.path("stderr.txt").string()),
+                0)
+          << slurp(env.path("stderr.txt"));
+      const std::string texts = slurp(out);
+      EXPECT_EQ(listed(texts, "firstlast"), (std::vector<std::string>{"Anna Klein", "Anna Klein", "+1 555 0100"}))
+          << texts;
+      EXPECT_EQ(listed(texts, "count"), std::vector<std::string>{" (3)"});
+      EXPECT_EQ(listed(texts, "duration"), (std::vector<std::string>{"1:00:05", "00:30", "01:15"}));
+      std::istringstream lines(texts);
+      for (std::string line; std::getline(lines, line);) {
+        std::istringstream rect(line.substr(line.find('\t') + 1));
+        int x = 0, y = 0, w = 0, h = 0;
+        rect >> x >> y >> w >> h;
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= size.w && y + h <= size.h) << line;
+      }
+      EXPECT_TRUE(fsys::exists(env.path(shot)));
+    }
+  }
 }
 
 TEST_F(ScreensTest, MainSkinWithoutTheMainFormStopsWithItsName) {

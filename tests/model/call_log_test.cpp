@@ -93,6 +93,47 @@ TEST(CallLogSqlite, DirectionsDurationsAndOrder) {
   EXPECT_EQ(log.missed_call_count(), 1u);
 }
 
+// What another program removes from the history changes nothing already
+// listed, and what it adds afterwards comes once: deleting the newest entry
+// must not make the next read deliver the whole log again.
+TEST(CallLogSqlite, DeletedEntriesDoNotBringTheLogBack) {
+  const std::string path = temp_path("deleted.db");
+  CallsDatabase db(path);
+  db.add("111", 0, "2026-12-18T08:00:00Z", "2026-12-18T08:00:00Z", "2026-12-18T08:01:00Z");
+  db.add("222", 0, "2026-12-18T09:00:00Z", "2026-12-18T09:00:00Z", "2026-12-18T09:01:00Z");
+  db.add("333", 0, "2026-12-18T10:00:00Z", "2026-12-18T10:00:00Z", "2026-12-18T10:01:00Z");
+  Collector out;
+  CallLog log(make_sqlite_call_log(from_utf8(path)), out);
+  log.run();
+  ASSERT_EQ(out.calls.size(), 3u);
+
+  struct Step {
+    const char* name;
+    const char* sql;
+    std::vector<std::u16string> delivered;  // by this run, in order
+  };
+  const Step steps[] = {
+      {"the newest deleted", "DELETE FROM calls WHERE target = '333';", {}},
+      {"one added", "INSERT INTO calls (target, inbound, start, answered, end, protocol) VALUES ('444', 1, "
+                    "'2026-12-18T11:00:00Z', NULL, '2026-12-18T11:00:30Z', 'tel');",
+       {u"444"}},
+      {"everything cleared", "DELETE FROM calls;", {}},
+      {"two added, the later one first", "INSERT INTO calls (target, inbound, start, answered, end, protocol) "
+                                          "VALUES ('666', 0, '2026-12-18T13:00:00Z', NULL, NULL, 'tel'), "
+                                          "('555', 0, '2026-12-18T12:00:00Z', NULL, NULL, 'tel');",
+       {u"555", u"666"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    db.exec(step.sql);
+    const size_t before = out.calls.size();
+    log.run();
+    std::vector<std::u16string> delivered;
+    for (size_t i = before; i < out.calls.size(); ++i) delivered.push_back(out.calls[i].number);
+    EXPECT_EQ(delivered, step.delivered);
+  }
+}
+
 TEST(CallLogSqlite, EmptyMissingAndForeignDatabases) {
   const std::string path = temp_path("empty.db");
   {

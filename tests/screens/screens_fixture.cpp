@@ -57,7 +57,10 @@ void ScreensTest::start(const std::vector<Card>& cards, const std::string& keybo
     folder->put(from_utf8("c" + std::to_string(i) + ".vcf"), vcard("uid-" + std::to_string(i), cards[i]));
   }
   setup.folder = std::move(memory);
-  setup.call_log = std::make_unique<MemoryCallLog>();
+  auto call_log = std::make_unique<MemoryCallLog>();
+  call_log->entries = initial_calls;
+  calls = call_log.get();
+  setup.call_log = std::move(call_log);
   document = std::make_unique<Document>(std::move(setup));
   document->store().logon([this](Message m) { queue.push_back(std::move(m)); });
   document->load();

@@ -12,6 +12,7 @@
 #include "gfx/loaded_skin.h"
 #include "gfx/render_surface.h"
 #include "model/document.h"
+#include "platform/call_log_source.h"
 #include "platform/contact_folder.h"
 #include "ui/element.h"
 
@@ -53,6 +54,10 @@ class ScreensTest : public ::testing::Test {
   static const std::string kLatinKeys;
 
   MemoryContactFolder* folder = nullptr;
+  // The call log the Document reads; start() begins it with these entries
+  // (newest first).
+  std::vector<CallLogEntry> initial_calls;
+  MemoryCallLog* calls = nullptr;
   std::unique_ptr<Document> document;
   std::unique_ptr<Element> host;
   RenderSurface surface{Point{kWidth, kHeight}};

@@ -53,7 +53,7 @@ const Screen kScreens[] = {
 const char* const kItemNodes[] = {
     "ContactsListElement", "MenuElement",         "MenuElementDisabled",
     "MenuElementRed",      "MenuElementRedDisabled", "MenuElement4Buttons",
-    "MenuElement4ButtonsDisabled",
+    "MenuElement4ButtonsDisabled", "RecentsListElement",
 };
 // Looked for by name only: the disabled variant of the four buttons offers
 // no buttons, and the styles are read for their font and colour.
@@ -146,6 +146,30 @@ const Bound kContract[] = {
     {"Main", "KeyboardContainer", "button_call", Kind::button},
     {"Main", "KeyboardContainer", "text_button_call", Kind::text},
     {"Main", "KeyboardContainer", "button_close", Kind::button},
+    {"ContactSelectorForm", "", "cancel", Kind::button},
+    {"ContactSelectorForm", "", "open_keyboard", Kind::button},
+    {"ContactSelectorForm", "", "ContactSelectorContainer", Kind::node},
+    {"ContactSelectorForm", "ContactSelectorContainer", "ContactsList", Kind::list},
+    {"ContactSelectorForm", "ContactSelectorContainer", "ContactsListRuler", Kind::node},
+    {"ContactSelectorForm", "ContactsListRuler", "ruler_button", Kind::button},
+    {"ContactSelectorForm", "ContactsListRuler", "ruler_table", Kind::vtable},
+    {"ContactSelectorForm", "ContactsListRuler", "hint", Kind::node},
+    {"ContactSelectorForm", "hint", "#text", Kind::text},
+    {"ContactSelectorForm", "", "KeyboardContainer", Kind::node},
+    {"ContactSelectorForm", "KeyboardContainer", "button0", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "button5", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "button9", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "button_backspace", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "button_hash", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "button_call", Kind::button},
+    {"ContactSelectorForm", "KeyboardContainer", "text_button_call", Kind::text},
+    {"ContactSelectorForm", "KeyboardContainer", "button_close", Kind::button},
+    {"RecentsListElement", "", "firstlast", Kind::text},
+    {"RecentsListElement", "", "count", Kind::text},
+    {"RecentsListElement", "", "datetime", Kind::text},
+    {"RecentsListElement", "", "duration", Kind::text},
+    {"RecentsListElement", "", "phone", Kind::text},
+    {"RecentsListElement", "", "direction", Kind::multinode, 3},
     {"ContactsListElement", "", "big", Kind::richtext},
     {"ContactsListElement", "", "small", Kind::richtext},
     {"Menu", "", "panel", Kind::node},
@@ -320,7 +344,8 @@ TEST(SkinContract, LayoutFitsEveryScreen) {
   std::filesystem::create_directories(out);
   for (const char* skin : kSkins) {
     for (const Screen& screen : kScreens) {
-      std::vector<std::pair<const char*, bool>> nodes = {{"Main", false}, {"Menu", false}};
+      std::vector<std::pair<const char*, bool>> nodes = {
+          {"Main", false}, {"Menu", false}, {"ContactSelectorForm", false}};
       for (const char* item : kItemNodes) nodes.push_back({item, true});
       for (const auto& [node, item] : nodes) {
         SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.name);
@@ -409,11 +434,28 @@ TEST(SkinContract, TabCaptionsFitInEveryLanguage) {
   }
 }
 
+// A button inside a row would take the tap that calls the number back.
+TEST(SkinContract, RecentsRowsLeaveTheTapToTheList) {
+  for (const char* skin : kSkins) {
+    SCOPED_TRACE(skin);
+    auto built = build(skin, "RecentsListElement", kScreens[0].size, true);
+    ASSERT_TRUE(built->root);
+    std::vector<const Element*> todo{built->root.get()};
+    while (!todo.empty()) {
+      const Element* e = todo.back();
+      todo.pop_back();
+      EXPECT_FALSE(dynamic_cast<const ButtonElement*>(e)) << name_of(*e);
+      for (const auto& child : e->children()) todo.push_back(child.get());
+    }
+  }
+}
+
 TEST(SkinContract, TheSkinToolRendersEveryNode) {
   const std::string out = (std::filesystem::current_path() / "tool.png").string();
   for (const char* skin : kSkins) {
     for (const Screen& screen : kScreens) {
-      for (const char* node : {"Main", "Menu", "ContactsListElement", "MenuElement4Buttons"}) {
+      for (const char* node : {"Main", "Menu", "ContactsListElement", "MenuElement4Buttons", "RecentsListElement",
+                               "ContactSelectorForm"}) {
         SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.name);
         const std::string command = std::string(TELDORA_SKIN_TOOL) + " render " + skin_path(skin) +
                                     " " + node + " " + screen.name + " " + out;
