@@ -86,6 +86,23 @@ installed_program)
   done
   rm -rf "$scratch"
   ;;
+window_app_id)
+  # Run by CTest under tests/support/run_under_xvfb.sh.
+  [[ -n ${DISPLAY:-} ]] || { echo "SKIP: no X server (package xvfb)"; exit 77; }
+  need xdotool xdotool
+  need xprop x11-utils
+  fresh_home "$scratch/home"
+  printf 'wait 4000\nquit\n' > "$HOME/script.txt"
+  TELDORA_VIDEO=sdl TELDORA_SCRIPT=$HOME/script.txt "$build/bin/teldora" > "$HOME/out.txt" 2>&1 &
+  pid=$!
+  window=$(timeout 10 xdotool search --sync --pid "$pid" 2>/dev/null | head -1) || true
+  [[ -n $window ]] || { kill "$pid" 2>/dev/null; fail "no window: $(cat "$HOME/out.txt")"; }
+  class=$(xprop -id "$window" WM_CLASS)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  # WM_CLASS(STRING) = "teldora", "teldora": both the name of the desktop entry.
+  [[ $class == 'WM_CLASS(STRING) = "teldora", "teldora"' ]] || fail "the window's class is $class"
+  ;;
 desktop_entry)
   need desktop-file-validate desktop-file-utils
   out=$(desktop-file-validate "$TELDORA_DESKTOP_ENTRY" 2>&1) || fail "$out"
