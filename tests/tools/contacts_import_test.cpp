@@ -159,6 +159,13 @@ TEST_F(MovingCards, AnExportInTheFolderIsKeptWholeUntilSplit) {
   EXPECT_NE(deleted.err.find("holds 3 cards"), std::string::npos) << deleted.err;
   EXPECT_EQ(slurp(folder / "phone-export.vcf"), all);
 
+  // Nor is the file replaced by an import of its first card.
+  Run replace = tool({"import", "--replace", write("anna.vcf", kAnna).string()});
+  EXPECT_EQ(replace.exit_code, 1);
+  EXPECT_NE(replace.err.find("is the first card of 3 in phone-export.vcf; not replaced"), std::string::npos)
+      << replace.err;
+  EXPECT_EQ(slurp(folder / "phone-export.vcf"), all);
+
   EXPECT_EQ(tool({"set", id, "JobTitle", "Pilot"}).exit_code, 0);
   const std::string edited = slurp(folder / "phone-export.vcf");
   EXPECT_NE(edited.find("TITLE:Pilot"), std::string::npos);

@@ -95,6 +95,9 @@ int import_command(Document& doc, const std::vector<std::string>& args) {
   }
   std::set<std::u16string> names;
   for (std::u16string& name : folder.list()) names.insert(std::move(name));
+  // Files of several cards: replacing one would lose the others.
+  std::map<std::u16string, size_t> crowded;
+  for (const ContactStore::MultiCardFile& file : store.multi_card_files()) crowded[file.name] = file.cards;
 
   bool failed = false;
   for (const std::string& path : files) {
@@ -134,6 +137,13 @@ int import_command(Document& doc, const std::vector<std::string>& args) {
         continue;
       }
       std::u16string name;
+      if (present != known.end() && crowded.count(present->second)) {
+        warn(where + ": its UID " + card.uid + " is the first card of " + std::to_string(crowded[present->second]) +
+             " in " + to_host_bytes(present->second) + "; not replaced (import that file to split it first)");
+        print_record({u"skipped", present->second, who});
+        failed = file_failed = true;
+        continue;
+      }
       if (present != known.end()) {
         name = present->second;
       } else {
