@@ -25,10 +25,12 @@ fresh_home() {
 # The main form as PROGRAM shows it, written to SHOT.
 main_form_shot() {
   local program=$1 shot=$2
-  printf 'idle\nshot %s\nquit\n' "$shot" > "$HOME/script.txt"
+  printf 'idle\nshot %s\ndump\nquit\n' "$shot" > "$HOME/script.txt"
   TELDORA_SCRIPT=$HOME/script.txt "$program" > "$HOME/out.txt" 2> "$HOME/err.txt" ||
     fail "$program ended with $?: $(cat "$HOME/err.txt")"
   [[ -s $shot ]] || fail "$program wrote no shot"
+  # The screen on top is the main form (its dump starts with its node).
+  [[ $(head -c 6 "$HOME/out.txt") == "{Main}" ]] || fail "$program shows no main form: $(head -3 "$HOME/out.txt")"
 }
 
 case $mode in
