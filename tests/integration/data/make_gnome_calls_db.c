@@ -1,6 +1,7 @@
-/* Makes a call history database the way GNOME Calls does: the same record
- * class, saved through libgom, the object mapper GNOME Calls uses. Used to
- * make gnome-calls-44.sql; not built with Teldora.
+/* Makes a call history database the way GNOME Calls does: a record class
+ * with GNOME Calls' table, key and properties, saved through libgom, the
+ * object mapper GNOME Calls stores its history with. Used to make
+ * gnome-calls-44.sql; not built with Teldora.
  *
  *   apt-get install libgom-1.0-dev
  *   cc make_gnome_calls_db.c -o make_gnome_calls_db $(pkg-config --cflags --libs gom-1.0)
@@ -8,69 +9,104 @@
  */
 #include <gom/gom.h>
 
-#define T_REC (rec_get_type())
+typedef struct {
+  GomResource parent;
+  guint id;
+  gchar *target;
+  gboolean inbound;
+  GDateTime *start, *answered, *end;
+  gchar *protocol;
+} Record;
+typedef struct {
+  GomResourceClass parent_class;
+} RecordClass;
+GType record_get_type(void);
+G_DEFINE_TYPE(Record, record, GOM_TYPE_RESOURCE)
 
-typedef struct _Rec Rec; typedef struct { GomResourceClass parent_class; } RecClass; GType rec_get_type(void);
-struct _Rec { GomResource parent; guint id; gchar *target; gboolean inbound; GDateTime *start, *answered, *end; gchar *protocol; };
-G_DEFINE_TYPE(Rec, rec, GOM_TYPE_RESOURCE)
-enum { P0, PID, PTARGET, PINBOUND, PSTART, PANSWERED, PEND, PPROTOCOL };
-static void getp(GObject *o, guint id, GValue *v, GParamSpec *ps) {
-  Rec *s = (Rec*)o;
+enum { PROP_0, PROP_ID, PROP_TARGET, PROP_INBOUND, PROP_START, PROP_ANSWERED, PROP_END, PROP_PROTOCOL };
+
+static void get_property(GObject *object, guint id, GValue *value, GParamSpec *pspec) {
+  Record *self = (Record *)object;
   switch (id) {
-  case PID: g_value_set_uint(v, s->id); break;
-  case PTARGET: g_value_set_string(v, s->target); break;
-  case PINBOUND: g_value_set_boolean(v, s->inbound); break;
-  case PSTART: g_value_set_boxed(v, s->start); break;
-  case PANSWERED: g_value_set_boxed(v, s->answered); break;
-  case PEND: g_value_set_boxed(v, s->end); break;
-  case PPROTOCOL: g_value_set_string(v, s->protocol); break;
+    case PROP_ID: g_value_set_uint(value, self->id); break;
+    case PROP_TARGET: g_value_set_string(value, self->target); break;
+    case PROP_INBOUND: g_value_set_boolean(value, self->inbound); break;
+    case PROP_START: g_value_set_boxed(value, self->start); break;
+    case PROP_ANSWERED: g_value_set_boxed(value, self->answered); break;
+    case PROP_END: g_value_set_boxed(value, self->end); break;
+    case PROP_PROTOCOL: g_value_set_string(value, self->protocol); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
-static void setp(GObject *o, guint id, const GValue *v, GParamSpec *ps) {
-  Rec *s = (Rec*)o;
+
+static void set_property(GObject *object, guint id, const GValue *value, GParamSpec *pspec) {
+  Record *self = (Record *)object;
   switch (id) {
-  case PID: s->id = g_value_get_uint(v); break;
-  case PTARGET: g_free(s->target); s->target = g_value_dup_string(v); break;
-  case PINBOUND: s->inbound = g_value_get_boolean(v); break;
-  case PSTART: s->start = g_value_dup_boxed(v); break;
-  case PANSWERED: s->answered = g_value_dup_boxed(v); break;
-  case PEND: s->end = g_value_dup_boxed(v); break;
-  case PPROTOCOL: g_free(s->protocol); s->protocol = g_value_dup_string(v); break;
+    case PROP_ID: self->id = g_value_get_uint(value); break;
+    case PROP_TARGET: g_free(self->target); self->target = g_value_dup_string(value); break;
+    case PROP_INBOUND: self->inbound = g_value_get_boolean(value); break;
+    case PROP_START: self->start = g_value_dup_boxed(value); break;
+    case PROP_ANSWERED: self->answered = g_value_dup_boxed(value); break;
+    case PROP_END: self->end = g_value_dup_boxed(value); break;
+    case PROP_PROTOCOL: g_free(self->protocol); self->protocol = g_value_dup_string(value); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
-static void rec_class_init(RecClass *k) {
-  GObjectClass *oc = G_OBJECT_CLASS(k); GomResourceClass *rc = GOM_RESOURCE_CLASS(k);
-  oc->get_property = getp; oc->set_property = setp;
-  gom_resource_class_set_table(rc, "calls");
-  g_object_class_install_property(oc, PID, g_param_spec_uint("id","ID","The row ID",0,G_MAXUINT,0,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  gom_resource_class_set_primary_key(rc, "id");
-  g_object_class_install_property(oc, PTARGET, g_param_spec_string("target","Target","",NULL,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  g_object_class_install_property(oc, PINBOUND, g_param_spec_boolean("inbound","Inbound","",FALSE,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  g_object_class_install_property(oc, PSTART, g_param_spec_boxed("start","Start","",G_TYPE_DATE_TIME,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  g_object_class_install_property(oc, PANSWERED, g_param_spec_boxed("answered","Answered","",G_TYPE_DATE_TIME,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  g_object_class_install_property(oc, PEND, g_param_spec_boxed("end","End","",G_TYPE_DATE_TIME,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  g_object_class_install_property(oc, PPROTOCOL, g_param_spec_string("protocol","Protocol","",NULL,G_PARAM_READWRITE|G_PARAM_CONSTRUCT));
-  gom_resource_class_set_property_new_in_version(rc, "protocol", 2);
+
+static void record_class_init(RecordClass *klass) {
+  GObjectClass *object_class = G_OBJECT_CLASS(klass);
+  GomResourceClass *resource_class = GOM_RESOURCE_CLASS(klass);
+  const GParamFlags flags = G_PARAM_READWRITE | G_PARAM_CONSTRUCT;
+  object_class->get_property = get_property;
+  object_class->set_property = set_property;
+  gom_resource_class_set_table(resource_class, "calls");
+  g_object_class_install_property(object_class, PROP_ID, g_param_spec_uint("id", "", "", 0, G_MAXUINT, 0, flags));
+  gom_resource_class_set_primary_key(resource_class, "id");
+  g_object_class_install_property(object_class, PROP_TARGET, g_param_spec_string("target", "", "", NULL, flags));
+  g_object_class_install_property(object_class, PROP_INBOUND, g_param_spec_boolean("inbound", "", "", FALSE, flags));
+  g_object_class_install_property(object_class, PROP_START,
+                                  g_param_spec_boxed("start", "", "", G_TYPE_DATE_TIME, flags));
+  g_object_class_install_property(object_class, PROP_ANSWERED,
+                                  g_param_spec_boxed("answered", "", "", G_TYPE_DATE_TIME, flags));
+  g_object_class_install_property(object_class, PROP_END, g_param_spec_boxed("end", "", "", G_TYPE_DATE_TIME, flags));
+  g_object_class_install_property(object_class, PROP_PROTOCOL, g_param_spec_string("protocol", "", "", NULL, flags));
+  /* The second version of the history added the protocol. */
+  gom_resource_class_set_property_new_in_version(resource_class, "protocol", 2);
 }
-static void rec_init(Rec *s) {}
+
+static void record_init(Record *self) { (void)self; }
+
+static gboolean save(GomRepository *repository, const char *target, gboolean inbound, GDateTime *start,
+                     GDateTime *answered, GDateTime *end, const char *protocol) {
+  GError *error = NULL;
+  Record *call = g_object_new(record_get_type(), "repository", repository, "target", target, "inbound", inbound,
+                              "start", start, "answered", answered, "end", end, "protocol", protocol, NULL);
+  gboolean ok = gom_resource_save_sync(GOM_RESOURCE(call), &error);
+  if (!ok) g_printerr("%s\n", error->message);
+  g_object_unref(call);
+  return ok;
+}
 
 int main(int argc, char **argv) {
-  GError *e = NULL;
-  GomAdapter *a = gom_adapter_new();
-  if (!gom_adapter_open_sync(a, argv[1], &e)) { g_printerr("%s\n", e->message); return 1; }
-  GomRepository *r = gom_repository_new(a);
-  GList *types = g_list_prepend(NULL, GINT_TO_POINTER(T_REC));
-  if (!gom_repository_automatic_migrate_sync(r, 2, types, &e)) { g_printerr("%s\n", e->message); return 1; }
-  GDateTime *t1 = g_date_time_new_utc(2026, 12, 18, 8, 47, 56.864061);
-  GDateTime *t2 = g_date_time_new_utc(2026, 12, 18, 8, 48, 0.0);
-  GDateTime *t3 = g_date_time_new_utc(2026, 12, 18, 8, 51, 30.5);
-  Rec *c = g_object_new(T_REC, "repository", r, "target", "+4930123456", "inbound", TRUE, "start", t1, "answered", t2, "end", t3, "protocol", "tel", NULL);
-  if (!gom_resource_save_sync(GOM_RESOURCE(c), &e)) { g_printerr("%s\n", e->message); return 1; }
-  Rec *m = g_object_new(T_REC, "repository", r, "target", "0301234", "inbound", TRUE, "start", t2, "end", t2, "protocol", "tel", NULL);
-  if (!gom_resource_save_sync(GOM_RESOURCE(m), &e)) { g_printerr("%s\n", e->message); return 1; }
-  /* A call being written: started, not ended yet. */
-  Rec *o = g_object_new(T_REC, "repository", r, "target", "sip:anna@example.org", "inbound", FALSE, "start", t3, "protocol", "sip", NULL);
-  if (!gom_resource_save_sync(GOM_RESOURCE(o), &e)) { g_printerr("%s\n", e->message); return 1; }
-  gom_adapter_close_sync(a, NULL);
-  return 0;
+  GError *error = NULL;
+  if (argc != 2) return 2;
+  GomAdapter *adapter = gom_adapter_new();
+  if (!gom_adapter_open_sync(adapter, argv[1], &error)) {
+    g_printerr("%s\n", error->message);
+    return 1;
+  }
+  GomRepository *repository = gom_repository_new(adapter);
+  GList *types = g_list_prepend(NULL, GSIZE_TO_POINTER(record_get_type()));
+  if (!gom_repository_automatic_migrate_sync(repository, 2, types, &error)) {
+    g_printerr("%s\n", error->message);
+    return 1;
+  }
+  GDateTime *rang = g_date_time_new_utc(2026, 12, 18, 8, 47, 56.864061);
+  GDateTime *answered = g_date_time_new_utc(2026, 12, 18, 8, 48, 0.0);
+  GDateTime *ended = g_date_time_new_utc(2026, 12, 18, 8, 51, 30.5);
+  gboolean ok = save(repository, "+4930123456", TRUE, rang, answered, ended, "tel") &&
+                save(repository, "0301234", TRUE, answered, NULL, answered, "tel") &&
+                save(repository, "sip:anna@example.org", FALSE, ended, NULL, NULL, "sip");
+  gom_adapter_close_sync(adapter, NULL);
+  return ok ? 0 : 1;
 }
