@@ -15,21 +15,30 @@ install(FILES ${shipped_data} ${shipped_help} DESTINATION ${TELDORA_DATA_DESTINA
 # The compiled skins and their pictures, as the build made them.
 install(DIRECTORY ${TELDORA_BIN}/skins DESTINATION ${TELDORA_DATA_DESTINATION})
 
-# The manual page, compressed as Debian policy asks (-n: no time stamp, so
-# the package is the same for the same sources).
+# The manual pages and the package's changelog, compressed as Debian policy
+# asks (-n: no time stamp, so the same sources give the same package), and
+# the copyright file.
 find_program(TELDORA_GZIP gzip REQUIRED)
-set(man_page ${PROJECT_SOURCE_DIR}/docs/teldora-contacts.1)
-set(man_gz ${CMAKE_BINARY_DIR}/man/teldora-contacts.1.gz)
-add_custom_command(OUTPUT ${man_gz}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-  COMMAND ${TELDORA_GZIP} -9nc ${man_page} > ${man_gz}
-  DEPENDS ${man_page} COMMENT "Compressing the manual page")
-add_custom_target(teldora_man ALL DEPENDS ${man_gz})
-install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# The Debian package.
 set(TELDORA_MAINTAINER "The Teldora developers <teldora@teldora.org>" CACHE STRING
   "Maintainer named in the Debian package")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+set(compressed)
+foreach(source ${PROJECT_SOURCE_DIR}/docs/teldora.1 ${PROJECT_SOURCE_DIR}/docs/teldora-contacts.1
+               ${PROJECT_SOURCE_DIR}/docs/teldora-skin.1 ${CMAKE_BINARY_DIR}/doc/changelog)
+  get_filename_component(name ${source} NAME)
+  set(gz ${CMAKE_BINARY_DIR}/doc/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${TELDORA_GZIP} -9nc ${source} > ${gz}
+    DEPENDS ${source} COMMENT "Compressing ${name}")
+  list(APPEND compressed ${gz})
+endforeach()
+add_custom_target(teldora_docs ALL DEPENDS ${compressed})
+list(POP_BACK compressed changelog_gz)
+install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${changelog_gz} ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME teldora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

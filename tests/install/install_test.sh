@@ -45,6 +45,8 @@ installed_program)
     share/teldora/skins/bin/default.skin share/teldora/skins/bin/night.skin share/teldora/skins/bin/splash.skin
     share/applications/teldora.desktop share/metainfo/org.teldora.Teldora.metainfo.xml
     share/icons/hicolor/scalable/apps/teldora.svg share/man/man1/teldora-contacts.1.gz
+    share/man/man1/teldora.1.gz share/man/man1/teldora-skin.1.gz
+    share/doc/teldora/copyright share/doc/teldora/changelog.gz
   )
   for f in "${expected[@]}"; do [[ -e $prefix/$f ]] || fail "not installed: $f"; done
   for f in bin/teldora bin/teldora-contacts bin/teldora-skin; do [[ -x $prefix/$f ]] || fail "not executable: $f"; done
@@ -59,7 +61,9 @@ installed_program)
   [[ $(find "$prefix/share/teldora/skins/bin" -name '*.bmp' | wc -l) -gt 100 ]] || fail "the skins' pictures are missing"
   # Programs of the build that are not for users stay out.
   for f in teldora-demo-data teldora-gallery; do [[ ! -e $prefix/bin/$f ]] || fail "$f is installed"; done
-  gzip -t "$prefix/share/man/man1/teldora-contacts.1.gz" || fail "the manual page is no gzip file"
+  for page in teldora teldora-contacts teldora-skin; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "the manual page $page.1.gz is no gzip file"
+  done
   if command -v man >/dev/null; then
     MANWIDTH=80 man -l "$prefix/share/man/man1/teldora-contacts.1.gz" 2>&1 | tr -s ' ' | grep -q 'teldora-contacts - read, change, import and export' ||
       fail "the manual page does not read"
@@ -133,7 +137,8 @@ debian_package)
   for f in ./usr/bin/teldora ./usr/bin/teldora-contacts ./usr/bin/teldora-skin ./usr/share/teldora/keyboard.txt \
            ./usr/share/teldora/skins/bin/default.skin ./usr/share/applications/teldora.desktop \
            ./usr/share/metainfo/org.teldora.Teldora.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/teldora.svg \
-           ./usr/share/man/man1/teldora-contacts.1.gz; do
+           ./usr/share/man/man1/teldora-contacts.1.gz ./usr/share/man/man1/teldora.1.gz \
+           ./usr/share/doc/teldora/copyright ./usr/share/doc/teldora/changelog.gz; do
     grep -qx "$f" "$scratch/files.txt" || fail "the package lacks $f"
   done
   depends=$(dpkg-deb --field "$deb" Depends)
