@@ -180,6 +180,27 @@ TEST_F(MovingCards, AnExportInTheFolderIsKeptWholeUntilSplit) {
   EXPECT_EQ(lines_of(tool({"list"}).out).size(), 3u);
 }
 
+// Split in place, no card takes the name of the file it came from (which
+// then goes to the trash); a card left out keeps the file where it is.
+TEST_F(MovingCards, SplittingInPlaceNeverWritesOverTheFile) {
+  std::ofstream(folder / "anna-1.vcf", std::ios::binary) << kAnna + kOld;
+  Run split = tool({"import", (folder / "anna-1.vcf").string()});
+  EXPECT_EQ(split.exit_code, 0) << split.err;
+  EXPECT_EQ(first_fields(split.out), (std::vector<std::string>{"added", "added"}));
+  EXPECT_EQ(slurp(env.path("data/Trash/files/anna-1.vcf")), kAnna + kOld);
+  EXPECT_EQ(card_files(folder).size(), 2u);
+  EXPECT_FALSE(fsys::exists(folder / "anna-1.vcf"));
+  std::string stream = tool({"export"}).out;
+  EXPECT_EQ(stream, kAnna + kOld);
+
+  // old-3 is there now: a second export holding it is not trashed.
+  std::ofstream(folder / "more.vcf", std::ios::binary) << kOld + kJose;
+  Run partly = tool({"import", (folder / "more.vcf").string()});
+  EXPECT_EQ(first_fields(partly.out), (std::vector<std::string>{"skipped", "added, new UID"}));
+  EXPECT_NE(partly.err.find("kept more.vcf"), std::string::npos) << partly.err;
+  EXPECT_TRUE(fsys::exists(folder / "more.vcf"));
+}
+
 TEST_F(MovingCards, ExportIsOneStreamThatImportsBack) {
   ASSERT_EQ(tool({"import", write("in.vcf", kAnna + kOld).string()}).exit_code, 0);
   Run all = tool({"export"});

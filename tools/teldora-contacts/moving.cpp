@@ -87,14 +87,26 @@ int import_command(Document& doc, const std::vector<std::string>& args) {
   ContactStore& store = doc.store();
   ContactFolder& folder = store.folder();
 
-  // Who is in the book already, by the key the identifiers go by (the UID).
-  std::map<std::string, std::u16string> known;
-  for (const ContactEntry* e : doc.sorted()) {
-    const std::string key = store.key_of(e->contact.id);
-    if (!key.empty()) known[key] = store.file_of(e->contact.id);
-  }
+  // Who is in the folder already, by UID: the first card of every card
+  // file, read from the files themselves (two files may share a UID).
+  std::vector<std::pair<std::string, std::u16string>> on_disk;
   std::set<std::u16string> names;
-  for (std::u16string& name : folder.list()) names.insert(std::move(name));
+  for (std::u16string& name : folder.list()) {
+    if (std::optional<std::string> bytes = folder.read(name, ContactStore::kMaxCardBytes)) {
+      const std::string uid = read_vcard(parse_vcard(*bytes)).uid;
+      if (!uid.empty()) on_disk.emplace_back(ContactIndex::uid_key(uid), name);
+    }
+    names.insert(std::move(name));
+  }
+  std::map<std::string, std::u16string> written;  // by this run
+  // The file that holds a card with this key, other than excluded.
+  auto holder = [&](const std::string& key, const std::u16string& excluded) -> std::optional<std::u16string> {
+    if (auto it = written.find(key); it != written.end()) return it->second;
+    for (const auto& [k, name] : on_disk) {
+      if (k == key && name != excluded) return name;
+    }
+    return std::nullopt;
+  };
   // Files of several cards: replacing one would lose the others.
   std::map<std::u16string, size_t> crowded;
   for (const ContactStore::MultiCardFile& file : store.multi_card_files()) crowded[file.name] = file.cards;
@@ -114,38 +126,34 @@ int import_command(Document& doc, const std::vector<std::string>& args) {
       continue;
     }
     // A file of the folder itself is split in place: its own first card is
-    // not "already there", and the file goes to the trash once its cards
-    // are one a file.
+    // not "already there", and the file goes to the trash once every card
+    // of it is a file of its own (its name is never given to one of them).
     const std::u16string in_folder = card_in_folder(path, folder.path());
-    if (!in_folder.empty()) {
-      for (auto it = known.begin(); it != known.end();) {
-        it = it->second == in_folder ? known.erase(it) : std::next(it);
-      }
-      names.erase(in_folder);
-    }
     bool file_failed = false;
+    bool all_written = true;
     for (size_t i = 0; i < cards.size(); ++i) {
       PreparedCard card = prepare_card(cards[i], random_uid());
       const std::u16string who = display_name(read_vcard(parse_vcard(card.bytes)).contact);
       const std::string key = ContactIndex::uid_key(card.uid);
       const std::string where = path + ", card " + std::to_string(i + 1);
-      auto present = known.find(key);
-      if (present != known.end() && !replace) {
-        warn(where + ": its UID " + card.uid + " is already in the address book (" + to_host_bytes(present->second) +
+      const std::optional<std::u16string> present = holder(key, in_folder);
+      if (present && !replace) {
+        warn(where + ": its UID " + card.uid + " is already in the address book (" + to_host_bytes(*present) +
              "); skipped, --replace replaces it");
-        print_record({u"skipped", present->second, who});
+        print_record({u"skipped", *present, who});
+        all_written = false;
         continue;
       }
-      std::u16string name;
-      if (present != known.end() && crowded.count(present->second)) {
-        warn(where + ": its UID " + card.uid + " is the first card of " + std::to_string(crowded[present->second]) +
-             " in " + to_host_bytes(present->second) + "; not replaced (import that file to split it first)");
-        print_record({u"skipped", present->second, who});
+      if (present && crowded.count(*present)) {
+        warn(where + ": its UID " + card.uid + " is the first card of " + std::to_string(crowded[*present]) + " in " +
+             to_host_bytes(*present) + "; not replaced (import that file to split it first)");
+        print_record({u"skipped", *present, who});
         failed = file_failed = true;
         continue;
       }
-      if (present != known.end()) {
-        name = present->second;
+      std::u16string name;
+      if (present) {
+        name = *present;
       } else {
         name = from_utf8(card_file_name_for_uid(card.uid));
         while (name.empty() || names.count(name)) name = from_utf8(random_uid()) + u".vcf";
@@ -156,11 +164,14 @@ int import_command(Document& doc, const std::vector<std::string>& args) {
         failed = file_failed = true;
         continue;
       }
-      print_record({present != known.end() ? u"replaced" : card.uid_added ? u"added, new UID" : u"added", name, who});
+      print_record({present ? u"replaced" : card.uid_added ? u"added, new UID" : u"added", name, who});
       names.insert(name);
-      known[key] = name;
+      written[key] = name;
     }
-    if (!in_folder.empty() && !file_failed) {
+    if (!in_folder.empty() && !all_written && !file_failed) {
+      warn("kept " + to_host_bytes(in_folder) + ": not every card of it was imported");
+    }
+    if (!in_folder.empty() && all_written && !file_failed) {
       FolderOutcome trashed = folder.remove(in_folder);
       if (trashed) {
         warn("moved " + to_host_bytes(in_folder) + " to the trash: its cards are one a file now");
