@@ -121,11 +121,15 @@ desktop_entry)
 metainfo)
   need appstreamcli appstream
   appstreamcli validate --no-net --explain "$TELDORA_METAINFO" || fail "appstreamcli validate"
+  # As installed: the metainfo with the desktop entry and icon it names.
+  cmake --install "$build" --prefix "$scratch/tree/usr" > "$scratch/install.log" || fail "cmake --install"
+  appstreamcli validate-tree --no-net --explain "$scratch/tree" || fail "appstreamcli validate-tree"
   # Every screenshot it names is one of docs/screenshots/.
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   grep -o '/screenshots/[^<]*\.png' "$TELDORA_METAINFO" | while read -r shot; do
     [[ -f $source_dir/docs$shot ]] || fail "the metainfo names a screenshot docs/ lacks: $shot"
   done
+  rm -rf "$scratch"
   ;;
 debian_package)
   need dpkg-deb dpkg
