@@ -34,6 +34,18 @@ size_t last_separator(const std::u16string& path) {
   return back > slash ? back : slash;
 }
 
+// Where the program's data is: beside the executable, as in a build's bin/
+// folder or an unpacked copy, or, for a copy installed under a prefix
+// (PREFIX/bin/teldora), in PREFIX/share/teldora. keyboard.txt ships with
+// every copy, so it marks the folder.
+std::u16string data_folder(const std::u16string& executable_folder) {
+  if (fs::exists(executable_folder + u"/keyboard.txt")) return executable_folder;
+  const std::u16string prefix = strip_separator(dir_part(executable_folder));
+  if (prefix.empty()) return executable_folder;
+  const std::u16string installed = prefix + u"/share/teldora";
+  return fs::exists(installed + u"/keyboard.txt") ? installed : executable_folder;
+}
+
 const ProgramPaths& program_paths() {
   std::lock_guard<std::recursive_mutex> lock(g_paths_mutex);
   if (!g_paths.computed) {
@@ -46,6 +58,7 @@ const ProgramPaths& program_paths() {
     g_paths.computed = true;
     if (g_paths.module.size() >= kMostPathChars)
       fatal(u"get_app_path()", u"path is more then MAX_PATH long");
+    g_paths.path = data_folder(g_paths.path);
   }
   return g_paths;
 }

@@ -21,7 +21,9 @@ enum SpecialFolder : int {
 };
 
 // The running program's full path, its folder (no trailing separator) and
-// its file name. Computed once, on first use; a program path of 1024 or more
+// its file name. The folder is where the program's data is: the
+// executable's own folder, or PREFIX/share/teldora for an executable
+// installed as PREFIX/bin/teldora when only that folder holds keyboard.txt. Computed once, on first use; a program path of 1024 or more
 // characters ends the program through fatal ("path is more then MAX_PATH
 // long" at "get_app_path()").
 const std::u16string& app_full_name();

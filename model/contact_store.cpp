@@ -6,6 +6,7 @@
 
 #include "foundation/log.h"
 #include "gfx/bitmap16.h"
+#include "model/card_file.h"
 #include "model/contact_store_listener.h"
 #include "model/photo_fit.h"
 #include "model/vcard.h"
@@ -17,20 +18,6 @@
 namespace teldora {
 
 namespace {
-
-std::string random_uid() {
-  std::random_device device;
-  std::mt19937_64 engine((uint64_t(device()) << 32) ^ device() ^ tick_count_us());
-  uint64_t a = engine();
-  uint64_t b = engine();
-  // A version-4 UUID.
-  a = (a & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;
-  b = (b & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(a >> 32), unsigned((a >> 16) & 0xFFFF),
-                unsigned(a & 0xFFFF), unsigned(b >> 48), (unsigned long long)(b & 0xFFFFFFFFFFFFULL));
-  return text;
-}
 
 std::string random_word() {
   static std::mt19937 engine(std::random_device{}());
@@ -83,8 +70,18 @@ ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded&
   if (!bytes) return m_folder->stamp(name) ? CardRead::Unreadable : CardRead::Gone;
   out.stamp = *stamp;
   out.bytes = std::move(*bytes);
-  VCardReading reading = read_vcard(parse_vcard(out.bytes));
+  const VCardText text = parse_vcard(out.bytes);
+  VCardReading reading = read_vcard(text);
   out.contact = std::move(reading.contact);
+  // More than an END:VCARD line after the first card: an export of several.
+  out.cards_in_file = 1;
+  if (text.has_end && text.text.size() - text.card_end > 16) {
+    out.cards_in_file = std::max<size_t>(1, count_vcards(text.text));
+    if (out.cards_in_file > 1) {
+      log() << tick_count() << u" ContactStore: the file " << host_name_for_people(std::u16string(name))
+            << u" holds " << from_utf8(std::to_string(out.cards_in_file)) << u" cards; only the first is shown\n";
+    }
+  }
   out.key = ContactIndex::uid_key(reading.uid);
   if (out.key.empty()) out.key = ContactIndex::file_key(name);
   return CardRead::Ok;
@@ -199,7 +196,7 @@ void ContactStore::load_all(std::vector<Contact>& out) {
       continue;
     }
     const uint32_t id = cards[i].contact.id;
-    m_cards[id] = Card{names[i], cards[i].key, cards[i].stamp};
+    m_cards[id] = Card{names[i], cards[i].key, cards[i].stamp, cards[i].cards_in_file};
     m_by_name[names[i]] = id;
     out.push_back(std::move(cards[i].contact));
   }
@@ -252,7 +249,22 @@ FolderOutcome ContactStore::update_contact(const Contact& base, const Contact& e
 FolderOutcome ContactStore::delete_contact(uint32_t id) {
   auto it = m_cards.find(id);
   if (it == m_cards.end()) return {false, "no contact " + std::to_string(id)};
+  if (it->second.cards_in_file > 1) {
+    // Trashing the file would take the other cards with it.
+    return {false, to_utf8(host_name_for_people(it->second.name)) + " holds " +
+                       std::to_string(it->second.cards_in_file) +
+                       " cards; split it into one card a file (teldora-contacts import) to delete one"};
+  }
   return m_folder->remove(it->second.name);
+}
+
+std::vector<ContactStore::MultiCardFile> ContactStore::multi_card_files() const {
+  std::vector<MultiCardFile> files;
+  for (const auto& [id, card] : m_cards) {
+    if (card.cards_in_file > 1) files.push_back({card.name, card.cards_in_file});
+  }
+  std::sort(files.begin(), files.end(), [](const MultiCardFile& a, const MultiCardFile& b) { return a.name < b.name; });
+  return files;
 }
 
 bool ContactStore::show_in_system(uint32_t id, bool) {
@@ -405,6 +417,7 @@ void ContactStore::reconcile(const std::u16string& name) {
       card.key = loaded.key;
     }
     card.stamp = loaded.stamp;
+    card.cards_in_file = loaded.cards_in_file;
     m_listener.on_contact_changed(id);
     log_branch(u"PIM_ITEM_CHANGED_LOCAL = ", watch);
     return;
@@ -431,7 +444,7 @@ void ContactStore::reconcile(const std::u16string& name) {
     if (m_cards.count(id)) return;
   }
   if (id == 0) return;
-  m_cards[id] = Card{name, loaded.key, loaded.stamp};
+  m_cards[id] = Card{name, loaded.key, loaded.stamp, loaded.cards_in_file};
   m_by_name[name] = id;
   loaded.contact.id = id;
   m_listener.on_contact_added(std::move(loaded.contact));

@@ -89,6 +89,17 @@ class ContactStore final : public FavoriteCards {
   // messages, in the order met.
   const std::vector<SkippedCard>& skipped_cards() const { return m_skipped; }
 
+  // A file that holds more than one card (an export dropped into the
+  // folder): only its first card is a contact; the others are kept in the
+  // file on every write, and the file is not deleted with that contact
+  // (teldora-contacts import splits it into one card a file).
+  struct MultiCardFile {
+    std::u16string name;
+    size_t cards = 0;
+  };
+  // Such files among the cards known now, by file name.
+  std::vector<MultiCardFile> multi_card_files() const;
+
   ContactFolder& folder() { return *m_folder; }
   // Why identifiers could not be given out, when the book's index could not
   // be locked, read or written (the cards then come without identifiers);
@@ -110,12 +121,14 @@ class ContactStore final : public FavoriteCards {
     std::u16string name;
     std::string key;
     CardStamp stamp;
+    size_t cards_in_file = 1;
   };
   struct Loaded {
     std::string bytes;
     std::string key;
     Contact contact;
     CardStamp stamp;
+    size_t cards_in_file = 1;
   };
 
   enum class CardRead { Ok, Gone, TooLarge, Unreadable };

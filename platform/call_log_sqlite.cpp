@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -36,13 +37,20 @@ class SqliteCallLog : public CallLogSource {
     }
     sqlite3_busy_timeout(db, 250);
     sqlite3_stmt* query = nullptr;
+    // Sorted here, not by SQL: the times are texts in which a whole second
+    // has no fraction ("08:48:00Z" after "08:48:00.5Z" as text).
     const char* sql =
         "SELECT target, inbound, CAST(start AS TEXT), answered IS NOT NULL, CAST(\"end\" AS TEXT), id "
-        "FROM calls ORDER BY start DESC, id DESC";
+        "FROM calls";
     if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) != SQLITE_OK) {
       sqlite3_close(db);
       return false;
     }
+    struct Row {
+      CallLogEntry entry;
+      int64_t id;
+    };
+    std::vector<Row> rows;
     int step;
     while ((step = sqlite3_step(query)) == SQLITE_ROW) {
       CallLogEntry entry;
@@ -64,10 +72,14 @@ class SqliteCallLog : public CallLogSource {
       if (end == nullptr || !parse_iso8601_utc(reinterpret_cast<const char*>(end), entry.end)) {
         entry.end = entry.start;
       }
-      newest_first.push_back(std::move(entry));
+      rows.push_back({std::move(entry), sqlite3_column_int64(query, 5)});
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return a.entry.start != b.entry.start ? a.entry.start > b.entry.start : a.id > b.id;
+    });
+    for (Row& row : rows) newest_first.push_back(std::move(row.entry));
     return step == SQLITE_DONE;
   }
 

@@ -14,6 +14,8 @@ namespace teldora {
 
 namespace {
 
+// The desktop entry's name without ".desktop".
+constexpr char kApplicationId[] = "teldora";
 constexpr int kDesktopWidth = 480;
 constexpr int kDesktopHeight = 800;
 
@@ -326,6 +328,13 @@ std::unique_ptr<Window> make_sdl_window(ScreenMetrics* emulated, std::string& me
   // The software renderer starts in a tenth of the time of the GL one.
   setenv("SDL_RENDER_DRIVER", "software", 0);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+  // The application id docks and phone shells group the window by and find
+  // its desktop entry with (teldora.desktop): the X11 WM_CLASS and the
+  // Wayland app id, whatever the executable is called. A value the user set
+  // is kept.
+  setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Teldora", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     message = SDL_GetError();
     return nullptr;

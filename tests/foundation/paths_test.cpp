@@ -34,6 +34,32 @@ TEST_F(PathsTest, ProgramPaths) {
   EXPECT_EQ(app_name(), u"teldora");
 }
 
+// The data is found beside the executable first, then under the prefix an
+// installed copy lives in; an executable with neither keeps its own folder.
+TEST_F(PathsTest, ProgramFolderIsWhereTheDataIs) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path prefix = m_env.path("prefix");
+  stdfs::create_directories(prefix / "bin");
+  const std::u16string bin = from_utf8((prefix / "bin").string());
+  const std::u16string share = from_utf8((prefix / "share/teldora").string());
+  auto folder_of = [&]() {
+    set_app_full_name_for_testing(bin + u"/teldora");
+    return app_path();
+  };
+  EXPECT_EQ(folder_of(), bin) << "no data anywhere";
+  stdfs::create_directories(prefix / "share/teldora");
+  EXPECT_EQ(folder_of(), bin) << "an empty share/teldora is no installed copy";
+  std::ofstream(prefix / "share/teldora/keyboard.txt") << "2=abc\n";
+  EXPECT_EQ(folder_of(), share);
+  EXPECT_EQ(expand_path(u"%app_path%/skins/bin/splash.skin"), share + u"/skins/bin/splash.skin");
+  EXPECT_EQ(app_full_name(), bin + u"/teldora");
+  EXPECT_EQ(app_name(), u"teldora");
+  std::ofstream(prefix / "bin/keyboard.txt") << "2=abc\n";
+  EXPECT_EQ(folder_of(), bin) << "data beside the executable wins";
+  set_app_full_name_for_testing(u"/teldora");
+  EXPECT_EQ(app_path(), u"");
+}
+
 TEST_F(PathsTest, ExpandPath) {
   struct Case {
     std::u16string text;

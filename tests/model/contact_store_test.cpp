@@ -585,4 +585,33 @@ TEST(PhotoFit, CardPhotosDecode) {
 }
 
 }  // namespace
+// A card file that becomes an export of several cards while Teldora runs:
+// the store learns it from the change, and the contact is not deleted with
+// the other cards; once the file is one card again it is.
+TEST_F(VdirTest, AFileOfSeveralCardsIsNotDeletedWithItsFirstContact) {
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  auto window = make_headless_window(ScreenMetrics{});
+  auto store = open_store();
+  const uint32_t ann = ids_by_first(*store)["Ann"];
+  ASSERT_TRUE(store->logon(*window));
+  EXPECT_TRUE(store->multi_card_files().empty());
+
+  const std::string several = card("uid-a", "Ann", "A") + card("uid-b", "Ben", "B") + card("uid-c", "Cy", "C");
+  write_file(dir + "/a.vcf", several);
+  deliver(*window, *store, 1);
+  ASSERT_EQ(store->multi_card_files().size(), 1u);
+  EXPECT_EQ(store->multi_card_files()[0].name, u"a.vcf");
+  EXPECT_EQ(store->multi_card_files()[0].cards, 3u);
+  FolderOutcome refused = store->delete_contact(ann);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error.find("holds 3 cards"), std::string::npos) << refused.error;
+  EXPECT_EQ(read_file(dir + "/a.vcf"), several);
+
+  events.log.clear();
+  write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
+  deliver(*window, *store, 1);
+  EXPECT_TRUE(store->multi_card_files().empty());
+  EXPECT_TRUE(store->delete_contact(ann));
+}
+
 }  // namespace teldora::test

@@ -27,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
+#include "moving.h"
 #include "printable.h"
 
 #ifndef TELDORA_VERSION
@@ -34,13 +35,26 @@
 #endif
 
 namespace teldora {
-namespace {
 
 // The message may quote a path or an argument: it is made printable too.
 int fail(const std::string& message) {
   std::fprintf(stderr, "teldora-contacts: %s\n", printable_bytes(message).c_str());
   return 1;
 }
+
+bool parse_id(const std::string& text, uint32_t& id) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (v == 0 || v > UINT32_MAX) return false;
+  id = uint32_t(v);
+  return true;
+}
+
+namespace {
 
 std::string kind_list() {
   std::string list = "first, last, company";
@@ -63,6 +77,10 @@ std::string usage_text() {
          "  delete ID                    (moves the card to the desktop's trash)\n"
          "  favorites | favorite ID | unfavorite ID\n"
          "  recents [--calllog FILE]     (newest first)\n"
+         "  import [--replace] FILE...   (vCard files, one card or many; - reads standard input)\n"
+         "  export [ID...]               (the cards as one vCard stream)\n"
+         "  find TEXT                    (names, numbers, e-mail, web and postal addresses)\n"
+         "  email TEXT                   (addresses for a mail client's query command)\n"
          "kinds (any letter case):\n    " +
          kind_list() +
          "\n"
@@ -91,18 +109,6 @@ void print(std::initializer_list<std::u16string_view> fields) {
 }
 
 std::u16string number_text(uint64_t value) { return from_utf8(std::to_string(value)); }
-
-bool parse_id(const std::string& text, uint32_t& id) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  if (v == 0 || v > UINT32_MAX) return false;
-  id = uint32_t(v);
-  return true;
-}
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) {
@@ -239,6 +245,14 @@ int run(std::vector<std::string> args) {
     std::fprintf(stderr, "teldora-contacts: skipped the card %s: %s\n", printable(skipped.name).c_str(),
                  skipped.reason.c_str());
   }
+  if (command != "import") {
+    for (const ContactStore::MultiCardFile& file : doc.store().multi_card_files()) {
+      std::fprintf(stderr,
+                   "teldora-contacts: %s holds %zu cards; only the first is a contact "
+                   "(teldora-contacts import %s makes one card a file)\n",
+                   printable(file.name).c_str(), file.cards, printable(file.name).c_str());
+    }
+  }
   // Without the book's identifiers no ID printed or given means anything.
   if (!doc.store().index_error().empty()) return fail("cannot read the contact identifiers: " + doc.store().index_error());
 
@@ -327,6 +341,10 @@ int run(std::vector<std::string> args) {
     else doc.remove_favorite(e->contact.id);
     return 0;
   }
+  if (command == "import") return import_command(doc, args);
+  if (command == "export") return export_command(doc, args);
+  if (command == "find") return find_command(doc, args);
+  if (command == "email") return email_command(doc, args);
   if (command == "recents" && args.empty()) {
     // index, local start, direction, number, name, label, contact, seconds.
     KeyValueFile language;
