@@ -33,6 +33,7 @@
 
 namespace teldora {
 
+class ContactForm;
 class Document;
 class ButtonElement;
 class FavoritesView;
@@ -109,9 +110,14 @@ class MainForm : public Form,
   void number_changed(const std::u16string& number) override;
   void keypad_closed() override;
   void call(const std::u16string& number) override;
-  // ContactsListOwner: logged until the contact card exists.
+  // ContactsListOwner: the chosen contact's card.
   void contact_chosen(const ContactEntry& entry) override { open_contact(entry); }
+  // Back to the main form, the keypad's number cleared, the card in view
+  // mode.
   void open_contact(const ContactEntry& entry);
+  // An empty contact made in the store, its card opened in edit mode.
+  void new_contact();
+  ContactForm& card() const { return *m_card; }
   KeyboardContainer& keypad() const { return *m_keypad; }
 
  private:
@@ -151,6 +157,7 @@ class MainForm : public Form,
   TabRole m_tab_role{*this};
   KeypadButtonRole m_keypad_role{*this};
   std::unique_ptr<ReloadScreen> m_reload;
+  std::unique_ptr<ContactForm> m_card;
   std::unique_ptr<ContactsListView> m_contacts;
   std::unique_ptr<FavoritesView> m_favorites;
   std::unique_ptr<KeyboardContainer> m_keypad;
