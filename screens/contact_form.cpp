@@ -399,25 +399,34 @@ void ContactForm::merge_entry(const ContactEntry& current) {
   sort_by_kind(target);
   std::vector<ContactField>& fields = m_entry.contact.fields;
   std::vector<FieldKind> old_kinds = kinds_of(fields);
-  bool rows_changed = false;
+  int removed = 0, inserted = 0, changed = 0;
   merge_by_kind<ContactField>(
       fields, target, [](const ContactField& f) { return f.kind; },
       [&](size_t, bool) {
         std::vector<int32_t> old_rows = std::exchange(m_rows, rows_for(fields));
         const std::vector<FieldKind> new_kinds = kinds_of(fields);
         patch_rows(old_rows, old_kinds, m_rows, new_kinds,
-                   {[this](int32_t row) { m_list->item_removed(row); },
-                    [this](int32_t row) { m_list->item_inserted(row); }});
+                   {[&](int32_t row) {
+                      m_list->item_removed(row);
+                      ++removed;
+                    },
+                    [&](int32_t row) {
+                      m_list->item_inserted(row);
+                      ++inserted;
+                    }});
         old_kinds = new_kinds;
-        rows_changed = true;
       },
       [](const ContactField& a, const ContactField& b) { return a.value != b.value; },
       [&](size_t i) {
+        ++changed;
         if (const int32_t row = row_of_kind(fields[i].kind); row >= 0) m_list->refresh_item(row);
       });
+  if (removed || inserted || changed)
+    log() << u"ContactForm: rows patched: " << removed << u" removed, " << inserted << u" inserted, " << changed
+          << u" changed\n";
   // The rows moved under a waiting confirmation: it could now name another
   // place, so it goes.
-  if (rows_changed) drop_pending_confirm();
+  if (removed || inserted) drop_pending_confirm();
   m_entry.contact.first_name = current.contact.first_name;
   m_entry.contact.last_name = current.contact.last_name;
   m_entry.contact.company = current.contact.company;
