@@ -63,7 +63,6 @@ ContactForm::ContactForm(LoadedSkin& skin, Document& document) : m_skin(skin), m
   m_chooser = std::make_unique<SelectFieldForm>(m_skin, m_document);
   m_field_editor = std::make_unique<EditFieldForm>(m_skin, m_document);
   m_header_editor = std::make_unique<EditContactHeaderForm>(m_skin, m_document);
-  m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
 }
 
 ContactForm::~ContactForm() {
@@ -72,7 +71,7 @@ ContactForm::~ContactForm() {
   m_document.remove_listener(this);
   if (m_list) m_list->set_adapter(nullptr);
   if (Application* app = Application::instance()) {
-    m_menu->close();
+    if (m_menu) m_menu->close();
     app->pop(this, false);
   }
 }
@@ -81,6 +80,8 @@ void ContactForm::build_tree() {
   if (m_list) m_list->set_adapter(nullptr);
   m_list = nullptr;
   build(m_skin, kNode);
+  // Made with the tree, so that a skin without the card is named as such.
+  if (!m_menu) m_menu = std::make_unique<Menu>(m_skin, 0, this, u"Menu", u"MenuElement");
   auto button = [this](std::u16string_view id) {
     auto* found = dynamic_cast<ButtonElement*>(bind_child(id, &m_form_role));
     if (!found) throw NodeNotFound(std::u16string(kNode), std::u16string(id));
@@ -153,7 +154,7 @@ void ContactForm::close() {
   m_chooser->close();
   m_field_editor->close();
   m_header_editor->close();
-  m_menu->close();
+  if (m_menu) m_menu->close();
   log() << u"ContactForm: close " << int64_t(m_entry.contact.id) << u"\n";
   if (Application* app = Application::instance()) app->pop(this, true);
 }
