@@ -72,12 +72,31 @@ SelectFieldForm::~SelectFieldForm() {
   if (Application* app = Application::instance()) app->pop(this, false);
 }
 
+namespace {
+
+// A card tells its second work number, home number or e-mail address from
+// the first only by their order: alone, each reads back as the first.
+std::optional<FieldKind> first_of_pair(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Business2Tel: return FieldKind::BusinessTel;
+    case FieldKind::Home2Tel: return FieldKind::HomeTel;
+    case FieldKind::Email2: return FieldKind::Email1;
+    case FieldKind::Email3: return FieldKind::Email2;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::vector<FieldKind> SelectFieldForm::offered_kinds(const Contact* contact, bool number_mode) {
   std::vector<FieldKind> kinds;
   for (int k = to_int(FieldKind::Mobile); k <= to_int(kLastOffered); ++k) {
     const FieldKind kind = field_kind_from_int(k);
     if (number_mode && field_group(kind) != FieldGroup::Phone) continue;
     if (contact && contact->field(kind)) continue;
+    // Offered only once the first is there, so that it reads back as itself.
+    if (std::optional<FieldKind> first = first_of_pair(kind); first && !(contact && contact->field(*first)))
+      continue;
     kinds.push_back(kind);
   }
   return kinds;

@@ -11,6 +11,11 @@
 // mode it offers the phone kinds only; without a contact (one still to be
 // made) every kind.
 //
+// Every kind offered reads back from the card as itself: the second work
+// and home numbers and the second and third e-mail addresses are told
+// apart from the first only by their order in the card, so each is offered
+// once the one before it is there.
+//
 // The tree is built when the form first opens, so a skin that lacks
 // "SelectFieldForm" fails there (NodeNotFoundInSkin), as does one whose
 // form lacks "cancel" or "List" (NodeNotFound).
@@ -54,7 +59,8 @@ class SelectFieldForm : public Form, public DocumentListener, public ListAdapter
   SelectFieldForm& operator=(const SelectFieldForm&) = delete;
 
   // Mobile … HomeFax in ascending order without the kinds contact already
-  // has (every one without a contact); the phone kinds only in number mode.
+  // has (every one without a contact), and without a second kind whose
+  // first it lacks; the phone kinds only in number mode.
   static std::vector<FieldKind> offered_kinds(const Contact* contact, bool number_mode);
 
   // Offers the kinds for the contact with that identifier (none: every
