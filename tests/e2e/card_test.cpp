@@ -8,8 +8,10 @@
 // screen's right edge).
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -174,12 +176,13 @@ class CardTest : public ::testing::Test {
 
   // Runs the script; during_run (when given) gets the output's path while
   // the program runs.
-  Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& during_run = {}) {
+  Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& during_run = {},
+             const std::function<void()>& child_setup = {}) {
     testing::use_script(env, script);
     const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
     fsys::remove(out);  // the last run's output must not be taken for this one's
     const pid_t child =
-        testing::start_program_io((program / "teldora").string(), {}, out.string(), err.string());
+        testing::start_program_io((program / "teldora").string(), {}, out.string(), err.string(), child_setup);
     if (during_run) during_run(out);
     Outcome r;
     r.exit_code = testing::wait_program(child);
@@ -487,6 +490,30 @@ TEST_F(CardTest, AWriteThatFailsIsSaidInAMessageBox) {
   EXPECT_NE(ann().find("EMAIL:ann@example.org"), std::string::npos);
   ASSERT_EQ(r.seen.size(), 2u);
   EXPECT_EQ(r.seen[1].texts_of("big").size(), 3u) << "the card is as it was";
+}
+
+TEST_F(CardTest, AWriteOnAFullDiskIsSaidInAMessageBox) {
+  // Ann's card is 64 KB (a long note); files may grow to 16 KB at most, so
+  // the rewritten card cannot be stored, as on a full disk.
+  std::string card(kAnn);
+  card.replace(card.find("kept as it is"), 13, std::string(64 * 1024, 'x'));
+  put("ann.vcf", card);
+  const Snapshot view = look_at_ann();
+  const Listed* toggle = view.element("edit_mode");
+  const Listed* mail = view.text("big", "ann@example.org");
+  ASSERT_TRUE(toggle && mail);
+  const Outcome r = run(std::string(kAnnsCard) + tap(toggle) + tap_row_end(mail) + tap_row_end(mail) +
+                            "wait 500\nidle\n" + kLook,
+                        {}, [] {
+                          std::signal(SIGXFSZ, SIG_IGN);
+                          const rlimit limit{16 * 1024, 16 * 1024};
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                        });
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("message box: Teldora: The change could not be saved.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(ann(), card) << "the card is as it was";
+  ASSERT_EQ(r.seen.size(), 1u);
+  EXPECT_EQ(r.seen[0].texts_of("big").size(), 3u) << "and so is what it shows";
 }
 
 }  // namespace
