@@ -492,6 +492,72 @@ TEST_F(CardTest, AWriteThatFailsIsSaidInAMessageBox) {
   EXPECT_EQ(r.seen[1].texts_of("big").size(), 3u) << "the card is as it was";
 }
 
+// The card in both modes and the three editors, in both shipped skins at
+// every size they are laid out for: what they show lies on the screen, and
+// each shot is kept in the test's folder to look at. The editors are
+// reached by taps on what the card's dump and texts showed in a first run.
+TEST_F(CardTest, TheCardAndItsEditorsShowWholeAtEverySize) {
+  struct Size {
+    const char* screen;
+    int width, height, scale;
+  };
+  const Size sizes[] = {{"240x320@96", 240, 320, 1}, {"320x240@96", 320, 240, 1},
+                        {"480x800@192", 480, 800, 2}, {"720x1440@288", 720, 1440, 2}};
+  for (const char* skin : {"default", "night"}) {
+    std::ofstream(env.path("config/teldora/registry.reg"))
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]\n"
+        << "\"Skin\"=\"" << skin << "\"\n";
+    for (const Size& size : sizes) {
+      const std::string name = std::string(skin) + "-" + size.screen;
+      SCOPED_TRACE(name);
+      env.set("TELDORA_SCREEN", size.screen);
+      // The list dragged up to its end, where edit mode's last row is.
+      const int x = size.width / 2;
+      std::string to_end = "down " + std::to_string(x) + " " + std::to_string(size.height * 9 / 10) + "\n";
+      for (int step = 1; step <= 4; ++step)
+        to_end += "move " + std::to_string(x) + " " + std::to_string(size.height * (9 - 2 * step) / 10) + "\n";
+      to_end += "up " + std::to_string(x) + " " + std::to_string(size.height / 10) + "\nwait 1500\nidle\n";
+
+      const Outcome first = run(std::string(kAnnsCard) + kLook + "key SOFT_LEFT\nidle\n" + to_end + kLook);
+      ASSERT_EQ(first.exit_code, 0) << first.err;
+      ASSERT_EQ(first.seen.size(), 2u);
+      const Snapshot& view = first.seen[0];
+      const Snapshot& end = first.seen[1];
+      const Listed* names = view.text("firstname", "Ann");
+      const Listed* add = end.text("#text", "Add a field");
+      ASSERT_TRUE(names && add && view.element("cancel") && !end.texts_of("big").empty()) << first.out;
+      const Listed* field = nullptr;
+      for (const Listed& l : end.texts)
+        if (l.id == "big" && !field) field = &l;
+      // The pencil at the head's right end, level with the first name.
+      const std::string pencil = tap_at(size.width - 24 * size.scale, names->y + 10 * size.scale);
+      const std::string back = tap_back(view);
+      auto shot = [&](const char* what) { return "shot " + env.path(name + "-" + what + ".png").string() + "\n"; };
+      const std::string script = std::string(kAnnsCard) + shot("card") + "key SOFT_LEFT\nidle\n" + shot("edit") +
+                                 kLook + pencil + shot("names") + kLook + back + to_end + tap(add) +
+                                 shot("chooser") + kLook + back + tap(field) + shot("field") + kLook + back;
+      const Outcome r = run(script);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      ASSERT_EQ(r.seen.size(), 4u) << r.out;
+      const char* screens[] = {"edit mode", "name editor", "field chooser", "field editor"};
+      for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(screens[i]);
+        ASSERT_FALSE(r.seen[i].texts.empty());
+        // Across the whole width; a list's last row may run on below.
+        for (const Listed& l : r.seen[i].texts) {
+          EXPECT_TRUE(l.x >= 0 && l.y >= 0 && l.x + l.w <= size.width && l.y < size.height)
+              << l.id << " " << l.text << " at " << l.x << "," << l.y << " " << l.w << "x" << l.h;
+        }
+      }
+      EXPECT_TRUE(r.seen[0].shows("Add photo"));
+      EXPECT_EQ(r.seen[1].texts_of("#edit"), (std::vector<std::string>{"Ann", "Lee", "Northwind"}));
+      EXPECT_TRUE(r.seen[2].shows("Work") && !r.seen[2].shows("Mobile")) << r.out;
+      EXPECT_EQ(r.seen[3].texts_of("#edit"), std::vector<std::string>{field->text});
+      EXPECT_EQ(ann(), kAnn) << "looking changes nothing";
+    }
+  }
+}
+
 TEST_F(CardTest, AWriteOnAFullDiskIsSaidInAMessageBox) {
   // Ann's card is 64 KB (a long note); files may grow to 16 KB at most, so
   // the rewritten card cannot be stored, as on a full disk.
