@@ -389,18 +389,81 @@ TEST_F(CardTest, TheFieldChooserOffersTheMissingKindsAndItsFieldIsWritten) {
   EXPECT_NE(ann().find("TEL;TYPE=WORK,VOICE:030 999"), std::string::npos) << ann();
 }
 
-TEST_F(CardTest, DeletingTheShownContactElsewhereClosesTheCard) {
-  const Outcome r = run(std::string(kAnnsCard) + kLook + "wait 1500\nidle\n" + kLook,
-                        [&](const fsys::path& out) {
-                          wait_for_snapshots(out, 1);
-                          fsys::remove(folder() / "ann.vcf");
-                        });
+TEST_F(CardTest, DeletingTheShownContactElsewhereClosesTheCardAndItsEditors) {
+  const Snapshot view = look_at_ann();
+  const Listed* toggle = view.element("edit_mode");
+  const Listed* home = view.text("big", "030 1234567");
+  ASSERT_TRUE(toggle && home);
+  const Outcome found = run(std::string(kAnnsCard) + tap(toggle) + kScrollToEnd + kLook);
+  const Listed* add = found.seen.empty() ? nullptr : found.seen[0].text("#text", "Add a field");
+  ASSERT_TRUE(add) << found.out;
+  struct Case {
+    const char* name;
+    std::string open;
+  };
+  const std::vector<Case> cases = {
+      {"the card", ""},
+      {"the field editor", tap(toggle) + tap(home)},
+      {"the name editor", tap(toggle) + tap_head_end(view.text("firstname", "Ann"))},
+      {"the field chooser", tap(toggle) + kScrollToEnd + tap(add)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("ann.vcf", kAnn);
+    const Outcome r = run(std::string(kAnnsCard) + c.open + kLook + "wait 1500\nidle\n" + kLook,
+                          [&](const fsys::path& out) {
+                            wait_for_snapshots(out, 1);
+                            fsys::remove(folder() / "ann.vcf");
+                          });
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.seen.size(), 2u) << r.out;
+    EXPECT_FALSE(r.seen[0].shows("Contacts")) << r.out;
+    EXPECT_TRUE(r.seen[1].shows("Contacts")) << "the main form is back: " << r.out;
+    EXPECT_FALSE(fsys::exists(folder() / "ann.vcf")) << "nothing wrote the card again";
+    EXPECT_NE(r.log.find("ContactForm: close "), std::string::npos);
+  }
+}
+
+TEST_F(CardTest, AFieldEditedWhileAnotherProgramRemovesItKeepsTheTypedValue) {
+  const Snapshot view = look_at_ann();
+  const Listed* toggle = view.element("edit_mode");
+  const Listed* home = view.text("big", "030 1234567");
+  ASSERT_TRUE(toggle && home);
+  const std::string script = std::string(kAnnsCard) + tap(toggle) + tap(home) + kLook + "wait 1500\nidle\n" +
+                             "type 9\nwait 200\nidle\n" + tap_back(view) + "wait 500\nidle\n" + kLook;
+  std::string changed(kAnn);
+  changed.erase(changed.find("TEL;TYPE=HOME:030 1234567\r\n"), 27);
+  changed.replace(changed.find("+49 170 5551234"), 15, "+49 170 5550000");
+  const Outcome r = run(script, [&](const fsys::path& out) {
+    wait_for_snapshots(out, 1);
+    put("ann.vcf", changed);
+  });
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_EQ(r.seen.size(), 2u) << r.out;
-  EXPECT_TRUE(r.seen[0].shows("Northwind"));
-  EXPECT_FALSE(r.seen[1].shows("Northwind"));
-  EXPECT_TRUE(r.seen[1].shows("Contacts")) << "the main form is back: " << r.out;
-  EXPECT_NE(r.log.find("ContactForm: close "), std::string::npos);
+  const std::string card = ann();
+  EXPECT_NE(card.find(":030 12345679\r\n"), std::string::npos) << "the typed number is kept: " << card;
+  EXPECT_NE(card.find("+49 170 5550000"), std::string::npos) << "and so is the other change: " << card;
+  EXPECT_EQ(r.seen[1].texts_of("big"),
+            (std::vector<std::string>{"+49 170 5550000", "030 12345679", "ann@example.org"}));
+}
+
+TEST_F(CardTest, AFieldNoProgramTakesIsSaidInAMessageBox) {
+  // No xdg-open on the way: nothing can take a number or an address.
+  fsys::create_directories(env.path("empty"));
+  env.set("PATH", env.path("empty").string());
+  const Snapshot view = look_at_ann();
+  const Listed* mobile = view.text("big", "+49 170 5551234");
+  const Listed* mail = view.text("big", "ann@example.org");
+  ASSERT_TRUE(mobile && mail);
+  const Outcome r = run(std::string(kAnnsCard) + tap(mobile) + tap_row_end(mobile) + tap(mail) + kLook);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string box = "message box: Teldora: No program on this computer can take this.\n";
+  size_t boxes = 0;
+  for (size_t at = r.err.find(box); at != std::string::npos; at = r.err.find(box, at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 3u) << r.err;
+  EXPECT_NE(r.err.find(box + "ann@example.org"), std::string::npos) << r.err;
+  ASSERT_EQ(r.seen.size(), 1u);
+  EXPECT_TRUE(r.seen[0].shows("Northwind")) << "the card stays";
 }
 
 TEST_F(CardTest, DeletingAFavouriteFromItsCard) {
