@@ -236,6 +236,19 @@ TEST_F(CardTest, FieldsComeInKindOrderGroupedWithTheirCaptions) {
   EXPECT_FALSE(card.shows("NewField")) << "no edit rows in view mode";
 }
 
+TEST_F(CardTest, TheStarAddsAndRemovesTheFavourite) {
+  const Snapshot view = look_at_ann();
+  // The star sits where edit mode's pencil does, at the head's right end.
+  const std::string star = tap_head_end(view.text("firstname", "Ann"));
+  const std::string favourites = "cmdline favorites\nidle\n" + std::string(kLook);
+  const Outcome r = run(std::string(kAnnsCard) + star + favourites + "cmdline open:01705551234\nidle\n" + star +
+                        favourites);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.seen.size(), 2u) << r.out;
+  EXPECT_EQ(r.seen[0].texts_of("big"), std::vector<std::string>{"Lee[s: Ann]"});
+  EXPECT_TRUE(r.seen[1].texts_of("big").empty()) << r.out;
+}
+
 TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {
   const Snapshot view = look_at_ann();
   const Listed* toggle = view.element("edit_mode");
