@@ -249,6 +249,22 @@ TEST_F(CardTest, TheStarAddsAndRemovesTheFavourite) {
   EXPECT_TRUE(r.seen[1].texts_of("big").empty()) << r.out;
 }
 
+TEST_F(CardTest, ANewContactIsMadeAndOpensInEditMode) {
+  const std::string menu = "wait 1000\nidle\nkey SOFT_LEFT\nidle\n";
+  const Outcome shown = run(menu + kLook);
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  const Listed* entry = shown.seen.empty() ? nullptr : shown.seen[0].text("#text", "New contact");
+  ASSERT_TRUE(entry) << shown.out;
+  const Outcome r = run(menu + tap(entry) + "wait 500\nidle\n" + kLook);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.seen.size(), 1u);
+  EXPECT_TRUE(r.seen[0].shows("Add photo") && r.seen[0].shows("Add a field")) << r.out;
+  EXPECT_TRUE(r.seen[0].texts_of("big").empty());
+  size_t cards = 0;
+  for (const auto& file : fsys::directory_iterator(folder())) cards += file.path().extension() == ".vcf";
+  EXPECT_EQ(cards, 3u);
+}
+
 TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {
   const Snapshot view = look_at_ann();
   const Listed* toggle = view.element("edit_mode");
