@@ -5,6 +5,7 @@
 
 #include "actions/actions.h"
 #include "actions/photo_chooser.h"
+#include "foundation/keys.h"
 #include "foundation/log.h"
 #include "gfx/bitmap16.h"
 #include "gfx/loaded_skin.h"
@@ -252,6 +253,16 @@ bool ContactForm::on_pen(const PenEvent& event) {
     }
   }
   return Form::on_pen(event);
+}
+
+bool ContactForm::on_key(const KeyEvent& event) {
+  if (Form::on_key(event)) return true;
+  if (!m_open || event.code != KeyBackspace) return false;
+  if (event.down && event.first) {
+    if (m_edit) set_edit_mode(false);
+    else close();
+  }
+  return true;
 }
 
 Contact ContactForm::current_contact() const {

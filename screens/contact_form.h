@@ -117,6 +117,9 @@ class ContactForm : public Form,
   // A press outside the waiting "confirm_remove" hides it and goes no
   // further.
   bool on_pen(const PenEvent& event) override;
+  // Back (Backspace, which Escape arrives as) leaves edit mode, then the
+  // card; the rest goes through the tree.
+  bool on_key(const KeyEvent& event) override;
 
   void on_document_refresh(const RefreshHint& hint) override;
   void on_item_click(ListElement& list, const ListItemClick& click) override;

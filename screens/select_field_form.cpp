@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/keys.h"
 #include "foundation/log.h"
 #include "gfx/loaded_skin.h"
 #include "model/contact_entry.h"
@@ -159,6 +160,13 @@ void SelectFieldForm::choose(FieldKind kind) {
   // The caller may open the next form at once; this one goes after it.
   if (chooser) chooser->kind_chosen(*this, contact_id, kind);
   close();
+}
+
+bool SelectFieldForm::on_key(const KeyEvent& event) {
+  if (Form::on_key(event)) return true;
+  if (!m_shown || event.code != KeyBackspace) return false;
+  if (event.down && event.first) close();
+  return true;
 }
 
 std::optional<FieldKind> SelectFieldForm::kind_of_row(int32_t row) const {

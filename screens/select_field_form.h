@@ -81,6 +81,9 @@ class SelectFieldForm : public Form, public DocumentListener, public ListAdapter
   ListElement* list() const { return m_list; }
   const LoadedSkin& skin() const { return m_skin; }
 
+  // Back (Backspace, which Escape arrives as) closes the chooser.
+  bool on_key(const KeyEvent& event) override;
+
   void on_document_refresh(const RefreshHint& hint) override;
   void on_item_click(ListElement& list, const ListItemClick& click) override;
   std::unique_ptr<ListItem> create_item(ListElement& list, int32_t index) override;

@@ -269,9 +269,11 @@ TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {
   const Snapshot view = look_at_ann();
   const Listed* toggle = view.element("edit_mode");
   ASSERT_TRUE(toggle);
-  const Outcome r = run(std::string(kAnnsCard) + tap(toggle) + kLook + tap(toggle) + kLook);
+  // Escape (back) leaves edit mode first, then the card.
+  const Outcome r = run(std::string(kAnnsCard) + tap(toggle) + kLook + tap(toggle) + kLook + tap(toggle) +
+                        "key Esc\nidle\n" + kLook + "key Esc\nidle\n" + kLook);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_EQ(r.seen.size(), 2u) << r.out;
+  ASSERT_EQ(r.seen.size(), 4u) << r.out;
   const Snapshot& edit = r.seen[0];
   EXPECT_TRUE(edit.shows("Add a field") && edit.shows("Delete contact")) << r.out;
   EXPECT_TRUE(edit.shows("Add photo")) << "the photo button in the head";
@@ -279,6 +281,9 @@ TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {
   const Snapshot& back = r.seen[1];
   EXPECT_FALSE(back.shows("Add a field") || back.shows("Delete contact") || back.shows("Add photo"));
   EXPECT_EQ(back.texts_of("big"), view.texts_of("big"));
+  EXPECT_FALSE(r.seen[2].shows("Add a field")) << r.out;
+  EXPECT_TRUE(r.seen[2].shows("Northwind"));
+  EXPECT_TRUE(r.seen[3].shows("Contacts")) << "the main form: " << r.out;
 }
 
 TEST_F(CardTest, RemovingTheLastFieldOfAGroupTakesItsRowsAndOnlyItsProperty) {
