@@ -388,12 +388,17 @@ void Document::on_contact_removed(uint32_t id) {
   remove_numbers(entry);
   auto fav = std::find(m_favorites.begin(), m_favorites.end(), entry);
   const int favorite_index = fav != m_favorites.end() ? int(fav - m_favorites.begin()) : -1;
-  if (fav != m_favorites.end()) m_favorites.erase(fav);
+  if (fav != m_favorites.end()) {
+    m_favorites.erase(fav);
+    entry->favorite = false;
+  }
   m_by_id.erase(id);
-  m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
   save_favorites(id);
+  // The entry is no longer in any list, but listeners may still hold it
+  // while they hear of its removal: it goes only once they have.
   if (favorite_index >= 0) send(RefreshKind::favorite_remove, favorite_index, id);
   send(RefreshKind::contact_remove, 0, id);
+  m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
 }
 
 void Document::on_call(const RecentCall& call) {

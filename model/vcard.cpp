@@ -483,28 +483,38 @@ std::string vcard_escape(std::u16string_view text, bool v21) {
   return to_utf8(out);
 }
 
+namespace {
+
+// What each byte is in base64 text: its six bits, or one of the two marks.
+constexpr uint8_t kSkip = 64;  // a blank or line break inside the data
+constexpr uint8_t kStop = 65;  // '=' padding, or anything that ends the data
+struct Base64Table {
+  uint8_t value[256];
+  constexpr Base64Table() : value() {
+    for (uint8_t& v : value) v = kStop;
+    for (int c = 'A'; c <= 'Z'; ++c) value[c] = uint8_t(c - 'A');
+    for (int c = 'a'; c <= 'z'; ++c) value[c] = uint8_t(c - 'a' + 26);
+    for (int c = '0'; c <= '9'; ++c) value[c] = uint8_t(c - '0' + 52);
+    value[uint8_t('+')] = value[uint8_t('-')] = 62;
+    value[uint8_t('/')] = value[uint8_t('_')] = 63;
+    for (char c : {' ', '\t', '\r', '\n'}) value[uint8_t(c)] = kSkip;
+  }
+};
+constexpr Base64Table kBase64;
+
+}  // namespace
+
+// Photos are megabytes of this: one table look-up a character.
 bool base64_decode(std::string_view text, std::string& out) {
   out.clear();
+  out.reserve(text.size() / 4 * 3 + 3);
   uint32_t buffer = 0;
   int bits = 0;
   for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') {
-      v = c - 'A';
-    } else if (c >= 'a' && c <= 'z') {
-      v = c - 'a' + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = c - '0' + 52;
-    } else if (c == '+' || c == '-') {
-      v = 62;
-    } else if (c == '/' || c == '_') {
-      v = 63;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      continue;
-    } else {
-      break;  // '=' padding or the end of the data
-    }
-    buffer = (buffer << 6) | uint32_t(v);
+    const uint8_t v = kBase64.value[uint8_t(c)];
+    if (v == kSkip) continue;
+    if (v == kStop) break;
+    buffer = (buffer << 6) | v;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;

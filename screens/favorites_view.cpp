@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "model/document.h"
+#include "screens/contact_form.h"
 #include "skin/node_exceptions.h"
 #include "ui/list_element.h"
 
 namespace teldora {
 
-FavoritesView::FavoritesView(const LoadedSkin& skin, Document& document, Chosen chosen)
-    : m_skin(skin), m_document(document), m_chosen(std::move(chosen)) {
+FavoritesView::FavoritesView(LoadedSkin& skin, Document& document)
+    : m_skin(skin), m_document(document), m_card(std::make_unique<ContactForm>(skin, document)) {
   m_document.add_listener(this);
 }
 
@@ -45,8 +46,7 @@ void FavoritesView::on_document_refresh(const RefreshHint& hint) {
 }
 
 void FavoritesView::on_item_click(ListElement&, const ListItemClick& click) {
-  const ContactEntry* entry = row_entry(click.index);
-  if (entry && m_chosen) m_chosen(*entry);
+  if (const ContactEntry* entry = row_entry(click.index)) m_card->open(*entry, false);
 }
 
 std::unique_ptr<ListItem> FavoritesView::create_item(ListElement&, int32_t index) {

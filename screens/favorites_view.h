@@ -5,10 +5,9 @@
 // filter's highlight in their looks), one per favourite. Rows are patched
 // from the Document's hints: a favourite added, removed or re-read changes
 // its one row; a new sort order or the end of the load rebuilds the list.
-// Tapping a row hands its contact to the owner.
+// Tapping a row opens the contact in the view's own card.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "model/refresh_hint.h"
@@ -18,6 +17,7 @@
 
 namespace teldora {
 
+class ContactForm;
 class Document;
 class Element;
 class ListElement;
@@ -26,11 +26,8 @@ struct ContactEntry;
 
 class FavoritesView : public DocumentListener, public ListAdapter, public ContactRowSource {
  public:
-  using Chosen = std::function<void(const ContactEntry&)>;
-
-  // Registers with the Document for its lifetime. chosen gets the entry of
-  // a tapped row.
-  FavoritesView(const LoadedSkin& skin, Document& document, Chosen chosen);
+  // Registers with the Document for its lifetime and makes the card.
+  FavoritesView(LoadedSkin& skin, Document& document);
   ~FavoritesView() override;
   FavoritesView(const FavoritesView&) = delete;
   FavoritesView& operator=(const FavoritesView&) = delete;
@@ -42,6 +39,7 @@ class FavoritesView : public DocumentListener, public ListAdapter, public Contac
 
   Element* container() const { return m_container; }
   ListElement* list() const { return m_list; }
+  ContactForm& card() const { return *m_card; }
 
   void on_document_refresh(const RefreshHint& hint) override;
   void on_item_click(ListElement& list, const ListItemClick& click) override;
@@ -55,9 +53,9 @@ class FavoritesView : public DocumentListener, public ListAdapter, public Contac
   const TextStyle& filtered_style() const override { return m_filtered; }
 
  private:
-  const LoadedSkin& m_skin;
+  LoadedSkin& m_skin;
   Document& m_document;
-  Chosen m_chosen;
+  std::unique_ptr<ContactForm> m_card;
   TextStyle m_second;
   TextStyle m_filtered;
   Element* m_container = nullptr;

@@ -14,11 +14,13 @@
 #include "model/document.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
+#include "screens/contact_form.h"
 #include "screens/contact_names.h"
 #include "screens/contact_selector_form.h"
 #include "screens/favorites_view.h"
 #include "screens/recents_container.h"
 #include "screens/reload_screen.h"
+#include "screens/user_message.h"
 #include "shell/application.h"
 #include "shell/catalog.h"
 #include "shell/catalog_skin.h"
@@ -86,10 +88,10 @@ void MainForm::SelectorOwner::contact_chosen(const ContactEntry& entry) {
 MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
   Stopwatch watch;
   m_reload = std::make_unique<ReloadScreen>(m_skin);
+  m_card = std::make_unique<ContactForm>(m_skin, m_document);
   m_contacts = std::make_unique<ContactsListView>(m_skin, *this, m_document);
   m_recents = std::make_unique<RecentsContainer>(m_skin, m_document);
-  m_favorites = std::make_unique<FavoritesView>(
-      m_skin, m_document, [this](const ContactEntry& chosen) { open_contact(chosen); });
+  m_favorites = std::make_unique<FavoritesView>(m_skin, m_document);
   m_keypad = std::make_unique<KeyboardContainer>(m_skin, *this);
   // The tree first: a skin without "Main" is named as such.
   build_tree();
@@ -255,8 +257,30 @@ void MainForm::call(const std::u16string& number) {
 }
 
 void MainForm::open_contact(const ContactEntry& chosen) {
-  log() << u"MainForm: open contact " << chosen.contact.id << u" " << display_name(chosen.contact)
-        << u" (the contact card comes later)\n";
+  log() << u"MainForm: open contact " << chosen.contact.id << u" " << display_name(chosen.contact) << u"\n";
+  // The entry stays where it is while the screens above close.
+  const uint32_t id = chosen.contact.id;
+  return_to_main_form();
+  set_number(u"");
+  const ContactEntry* entry = m_document.find_entry(id);
+  if (!entry) return;
+  m_card->open(*entry, false);
+  if (!m_document.filter_words().empty()) m_document.set_filter_string(u"");
+}
+
+void MainForm::new_contact() {
+  return_to_main_form();
+  Contact contact;
+  if (!m_document.store().create_contact(contact)) {
+    tell_user(u"SaveFailed");
+    return;
+  }
+  log() << u"MainForm: new contact " << int64_t(contact.id) << u"\n";
+  // The store's report of the new card comes later; the card shows the
+  // empty contact until then.
+  ContactEntry entry;
+  entry.contact = std::move(contact);
+  m_card->open(entry, true);
 }
 
 void MainForm::refresh_badge() {
@@ -330,6 +354,9 @@ bool MainForm::on_app_key(const KeyEvent& key) {
 void MainForm::return_to_main_form() {
   Application* app = Application::instance();
   if (!app || !app->on_stack(this)) return;
+  // The cards leave through their editors' save.
+  m_card->close_saving();
+  m_favorites->card().close_saving();
   while (app->top() && app->top() != this) {
     Element* top = app->top();
     if (top == &m_menu->root()) m_menu->close();
@@ -354,11 +381,10 @@ void MainForm::on_command_line(const std::u16string& text) {
   if (ContactEntry* found = m_document.find_by_number(number)) {
     close_keypad(false);
     open_contact(*found);
-    set_number(u"");
   } else if (!number.empty()) {
     log() << u"MainForm: no contact has the number " << number << u"\n";
   } else {
-    log() << u"MainForm: NewContact (the contact card comes later)\n";
+    new_contact();
   }
 }
 
@@ -445,7 +471,7 @@ void MainForm::get_menu(intptr_t, const std::u16string& name, std::u16string& ca
     m_document.set_sorting(name == u"SortByFirstname" ? 0 : name == u"SortByLastname" ? 1 : 2);
     log() << u"MainForm: " << name << u"\n";
   } else if (name == u"NewContact") {
-    log() << u"MainForm: NewContact (the contact card comes later)\n";
+    new_contact();
   } else if (name == u"About") {
     about();
   } else if (name == u"Help") {

@@ -35,6 +35,7 @@
 
 namespace teldora {
 
+class ContactForm;
 class Document;
 class ButtonElement;
 class ContactSelectorForm;
@@ -115,9 +116,14 @@ class MainForm : public Form,
   void number_changed(const std::u16string& number) override;
   void keypad_closed() override;
   void call(const std::u16string& number) override;
-  // ContactsListOwner: logged until the contact card exists.
+  // ContactsListOwner: the chosen contact's card.
   void contact_chosen(const ContactEntry& entry) override { open_contact(entry); }
+  // Back to the main form, the keypad's number cleared, the card in view
+  // mode.
   void open_contact(const ContactEntry& entry);
+  // An empty contact made in the store, its card opened in edit mode.
+  void new_contact();
+  ContactForm& card() const { return *m_card; }
   KeyboardContainer& keypad() const { return *m_keypad; }
 
  private:
@@ -168,6 +174,7 @@ class MainForm : public Form,
   KeypadButtonRole m_keypad_role{*this};
   SelectorOwner m_selector_owner{*this};
   std::unique_ptr<ReloadScreen> m_reload;
+  std::unique_ptr<ContactForm> m_card;
   std::unique_ptr<ContactSelectorForm> m_selector;
   std::unique_ptr<ContactsListView> m_contacts;
   std::unique_ptr<RecentsContainer> m_recents;

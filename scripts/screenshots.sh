@@ -32,4 +32,7 @@ shoot default "idle\nshot $out/contacts.png\nkey 5\nkey 6\nkey 4\nidle\nshot $ou
 shoot default "idle\ncmdline favorites\nidle\nshot $out/favorites.png\nkey SOFT_LEFT\nidle\nshot $out/menu.png\n"
 shoot default "idle\ncmdline recents\nidle\nshot $out/recents.png\n"
 shoot night "idle\nshot $out/contacts-night.png\n"
+# A contact's card, then the same card in edit mode (the soft key toggles it).
+shoot default "idle\nkey Down\nkey Down\nkey Down\nkey Enter\nidle\nshot $out/card.png\nkey SOFT_LEFT\nidle\nshot $out/card-edit.png\n"
+shoot night "idle\nkey Down\nkey Down\nkey Down\nkey Enter\nidle\nshot $out/card-night.png\n"
 echo "screenshots in $out"

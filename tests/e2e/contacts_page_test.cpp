@@ -244,7 +244,7 @@ TEST_F(ContactsPageTest, StartUpShowsTheRowsInOrderWithTheRulerAndKeysChooseOne)
   // Down takes the highlight to the first row, then the second; Enter
   // chooses it.
   EXPECT_NE(r.log.find("MainForm: open contact "), std::string::npos) << r.log;
-  EXPECT_NE(r.log.find(" Ben Adams (the contact card comes later)\n"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find(" Ben Adams = "), std::string::npos) << "its card opened: " << r.log;
 }
 
 TEST_F(ContactsPageTest, KeypadDigitsFilterTheRowsWithTheirHighlights) {

@@ -237,7 +237,7 @@ TEST_F(ScreensTest, OpenCommandFindsTheContactByNumber) {
                                             "cmdline open:999\nidle\nshot after.png\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(in_order(r.log, {"MainForm: command line open:01705551234\n", "MainForm: open contact ",
-                               " Ann Lee ", "MainForm: no contact has the number 999\n"}));
+                               " Ann Lee\n", "ContactForm: open ", "MainForm: no contact has the number 999\n"}));
   // The menu that was open went its normal way first.
   EXPECT_EQ(r.shot("after.png").at(kMenuX, kTabY), kTabOff);
 }

@@ -290,6 +290,33 @@ TEST_F(DocumentHints, DeleteAndCreateGoThroughTheStore) {
   EXPECT_EQ(document->find_by_number(u"+49 (170) 765-4321"), zoe);
 }
 
+// A screen that shows the contact holds its entry until it hears of the
+// removal: the entry is still whole while both hints are sent, and no longer
+// marked a favourite.
+TEST_F(DocumentHints, ARemovedFavouriteIsWholeWhileItsRemovalIsTold) {
+  put_people();
+  start();
+  const uint32_t kim = id_of("Kim");
+  document->add_favorite(kim);
+  struct Reader : DocumentListener {
+    const ContactEntry* held = nullptr;
+    std::vector<std::string> seen;
+    void on_document_refresh(const RefreshHint& hint) override {
+      if (hint.kind != RefreshKind::favorite_remove && hint.kind != RefreshKind::contact_remove) return;
+      seen.push_back(std::string(refresh_kind_name(hint.kind)) + " " + to_utf8(held->contact.first_name) +
+                     (held->favorite ? " starred" : ""));
+    }
+  } reader;
+  reader.held = document->find_entry(kim);
+  document->add_listener(&reader);
+  folder->erase(u"b.vcf");
+  pump();
+  document->remove_listener(&reader);
+  EXPECT_EQ(reader.seen, (Hints{"favorite_remove Kim", "contact_remove Kim"}));
+  EXPECT_EQ(document->find_entry(kim), nullptr);
+  EXPECT_TRUE(document->favorites().empty());
+}
+
 TEST_F(DocumentHints, BindContactsGivesNumbersInOrder) {
   put_people();
   for (const char16_t* number : {u"333", u"111", u"222", u"111"}) {

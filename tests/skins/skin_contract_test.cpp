@@ -25,7 +25,10 @@
 #include "tools/skin-render/skin_render.h"
 #include "ui/button_element.h"
 #include "ui/element.h"
+#include "ui/edit_element.h"
 #include "ui/element_types.h"
+#include "ui/image_element.h"
+#include "ui/label_edit_element.h"
 #include "ui/list_element.h"
 #include "ui/multi_node_element.h"
 #include "ui/rich_text_element.h"
@@ -54,7 +57,13 @@ const char* const kItemNodes[] = {
     "ContactsListElement", "MenuElement",         "MenuElementDisabled",
     "MenuElementRed",      "MenuElementRedDisabled", "MenuElement4Buttons",
     "MenuElement4ButtonsDisabled", "RecentsListElement",
+    "ContactHead",         "ContactFieldElement", "ContactFieldButtons",
+    "GroupSeparatorElement", "SeparatorElement",  "SelectFieldFormElement",
 };
+// The screens besides the main form and the menu, laid out at the whole
+// screen.
+const char* const kScreenNodes[] = {"ContactForm", "EditContactHeaderForm", "EditFieldForm",
+                                    "SelectFieldForm"};
 // Looked for by name only: the disabled variant of the four buttons offers
 // no buttons, and the styles are read for their font and colour.
 
@@ -69,7 +78,7 @@ class ElementTypes : public testing::Environment {
 };
 const auto* const kTypes = testing::AddGlobalTestEnvironment(new ElementTypes);
 
-enum class Kind { node, button, multinode, list, vtable, text, richtext };
+enum class Kind { node, button, multinode, list, vtable, text, richtext, image, label_edit };
 
 const char* kind_name(Kind kind) {
   switch (kind) {
@@ -80,6 +89,8 @@ const char* kind_name(Kind kind) {
     case Kind::vtable: return "vtable";
     case Kind::text: return "text";
     case Kind::richtext: return "richtext";
+    case Kind::image: return "image";
+    case Kind::label_edit: return "label_edit";
   }
   return "?";
 }
@@ -96,6 +107,8 @@ bool is_kind(const Element* e, Kind kind) {
     }
     case Kind::text: return dynamic_cast<const TextElement*>(e);
     case Kind::richtext: return dynamic_cast<const RichTextElement*>(e);
+    case Kind::image: return dynamic_cast<const ImageElement*>(e);
+    case Kind::label_edit: return dynamic_cast<const LabelEditElement*>(e);
   }
   return false;
 }
@@ -182,6 +195,44 @@ const Bound kContract[] = {
     {"MenuElement4Buttons", "", "Help", Kind::button},
     {"MenuElement4Buttons", "", "Minimize", Kind::button},
     {"MenuElement4Buttons", "", "Exit", Kind::button},
+    {"ContactForm", "", "cancel", Kind::button},
+    {"ContactForm", "", "standart", Kind::button},
+    {"ContactForm", "", "padding", Kind::node},
+    {"ContactForm", "", "edit_mode", Kind::multinode, 2},
+    {"ContactForm", "", "List", Kind::list},
+    {"ContactHead", "", "firstname", Kind::text},
+    {"ContactHead", "", "lastname", Kind::text},
+    {"ContactHead", "", "company", Kind::text},
+    {"ContactHead", "", "favorite", Kind::multinode, 2},
+    {"ContactHead", "", "button_choose_photo", Kind::button},
+    {"ContactHead", "", "edit_header", Kind::button},
+    {"ContactHead", "", "photo", Kind::image},
+    {"ContactFieldElement", "", "big", Kind::text},
+    {"ContactFieldElement", "", "small", Kind::text},
+    {"ContactFieldElement", "", "icons", Kind::multinode, 8},
+    {"ContactFieldElement", "", "sms", Kind::button},
+    {"ContactFieldElement", "", "remove", Kind::button},
+    {"ContactFieldElement", "", "action", Kind::button},
+    {"ContactFieldElement", "", "confirm_remove", Kind::button},
+    {"ContactFieldButtons", "", "new_field", Kind::button},
+    {"ContactFieldButtons", "", "delete_contact", Kind::button},
+    {"EditContactHeaderForm", "", "cancel", Kind::button},
+    {"EditContactHeaderForm", "", "label_edit_firstname", Kind::label_edit},
+    {"EditContactHeaderForm", "", "label_edit_lastname", Kind::label_edit},
+    {"EditContactHeaderForm", "", "label_edit_company", Kind::label_edit},
+    {"EditContactHeaderForm", "label_edit_firstname", "#edit", Kind::text},
+    {"EditContactHeaderForm", "label_edit_firstname", "#text", Kind::text},
+    {"EditContactHeaderForm", "label_edit_firstname", "clear", Kind::button},
+    {"EditFieldForm", "", "cancel", Kind::button},
+    {"EditFieldForm", "", "label_edit", Kind::label_edit},
+    {"EditFieldForm", "label_edit", "#edit", Kind::text},
+    {"EditFieldForm", "label_edit", "#text", Kind::text},
+    {"EditFieldForm", "label_edit", "clear", Kind::button},
+    {"SelectFieldForm", "", "cancel", Kind::button},
+    {"SelectFieldForm", "", "List", Kind::list},
+    {"SelectFieldFormElement", "", "big", Kind::text},
+    {"SelectFieldFormElement", "", "icons", Kind::multinode, 8},
+    {"SelectFieldFormElement", "", "action", Kind::button},
 };
 
 // Builds a node of a skin as its screen or list would: the root laid out at
@@ -297,6 +348,12 @@ bool designed_overlay(const std::u16string& a, const std::u16string& b) {
       {u"ContactsList", u"KeyboardContainer"},
       {u"ContactsListRuler", u"KeyboardContainer"},
       {u"open_keyboard", u"KeyboardContainer"},
+      // The card: one of each pair shows in view mode, the other in edit
+      // mode; the confirmation takes the remove button's place.
+      {u"favorite", u"edit_header"},
+      {u"sms", u"remove"},
+      {u"sms", u"confirm_remove"},
+      {u"remove", u"confirm_remove"},
   };
   return pairs.count({a, b}) || pairs.count({b, a});
 }
@@ -346,6 +403,7 @@ TEST(SkinContract, LayoutFitsEveryScreen) {
     for (const Screen& screen : kScreens) {
       std::vector<std::pair<const char*, bool>> nodes = {
           {"Main", false}, {"Menu", false}, {"ContactSelectorForm", false}};
+      for (const char* screen_node : kScreenNodes) nodes.push_back({screen_node, false});
       for (const char* item : kItemNodes) nodes.push_back({item, true});
       for (const auto& [node, item] : nodes) {
         SCOPED_TRACE(std::string(skin) + " " + node + " " + screen.name);
