@@ -679,5 +679,65 @@ TEST_F(CardTest, AWriteOnAFullDiskIsSaidInAMessageBox) {
   EXPECT_EQ(r.seen[0].texts_of("big").size(), 3u) << "and so is what it shows";
 }
 
+// The photo button hands the chosen file to the card byte for byte; with a
+// photo the same button offers to choose another or remove it. A cancelled
+// dialog and a file too large for a card change nothing.
+TEST_F(CardTest, APhotoIsChosenIntoTheCardAndRemovedAgain) {
+  // A 4 x 4 red PNG.
+  static const char kPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02"
+      "\x00\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\x38\xa1\xa1\x01\x47\x0c\xc4\x71"
+      "\x00\xd1\x43\x11\x81\x48\xd2\xc1\xeb\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  const fsys::path picture = env.path("red.png");
+  std::ofstream(picture, std::ios::binary).write(kPng, sizeof kPng - 1);
+  const fsys::path huge = env.path("huge.png");
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out.write(kPng, sizeof kPng - 1);
+    out.seekp(17 * 1024 * 1024);
+    out.put('\0');
+  }
+  const std::string before = ann();
+
+  const Snapshot view = look_at_ann();
+  const std::string edit = tap(view.element("edit_mode"));
+  const Outcome shown = run(std::string(kAnnsCard) + edit + kLook);
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  ASSERT_FALSE(shown.seen.empty());
+  const std::string add = tap(shown.seen[0].text("#text", "Add photo"));
+
+  // Cancelled, then too large: the card file stays as it was.
+  const Outcome refused = run(std::string(kAnnsCard) + edit + "answer cancel\n" + add + "answer " + huge.string() +
+                              "\n" + add + "wait 300\nidle\n");
+  ASSERT_EQ(refused.exit_code, 0) << refused.err;
+  EXPECT_NE(refused.err.find("message box: Teldora: This picture is too large"), std::string::npos) << refused.err;
+  EXPECT_EQ(ann(), before);
+
+  // Chosen: the card file carries the picture, and the button now offers
+  // the photo's menu.
+  const Outcome chosen =
+      run(std::string(kAnnsCard) + edit + "answer " + picture.string() + "\n" + add + "wait 500\nidle\n" + kLook);
+  ASSERT_EQ(chosen.exit_code, 0) << chosen.err;
+  const std::string with_photo = ann();
+  EXPECT_NE(with_photo.find("PHOTO"), std::string::npos) << with_photo;
+  EXPECT_NE(with_photo.find("NOTE:kept as it is"), std::string::npos) << "the rest of the card is kept";
+  ASSERT_FALSE(chosen.seen.empty());
+  const Listed* photo_button = chosen.seen[0].text("#text", "Photo");
+  ASSERT_TRUE(photo_button) << chosen.out;
+
+  // Removed through that menu: the card is as before the photo.
+  const Outcome menu = run(std::string(kAnnsCard) + edit + tap(photo_button) + kLook);
+  ASSERT_EQ(menu.exit_code, 0) << menu.err;
+  ASSERT_FALSE(menu.seen.empty());
+  const Listed* remove = menu.seen[0].text("#text", "Remove the photo");
+  ASSERT_TRUE(remove) << menu.out;
+  const Outcome removed =
+      run(std::string(kAnnsCard) + edit + tap(photo_button) + tap(remove) + "wait 500\nidle\n" + kLook);
+  ASSERT_EQ(removed.exit_code, 0) << removed.err;
+  EXPECT_EQ(ann().find("PHOTO"), std::string::npos) << ann();
+  ASSERT_FALSE(removed.seen.empty());
+  EXPECT_TRUE(removed.seen[0].text("#text", "Add photo")) << removed.out;
+}
+
 }  // namespace
 }  // namespace teldora
