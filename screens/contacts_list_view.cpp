@@ -5,6 +5,7 @@
 #include "gfx/loaded_skin.h"
 #include "model/contact_entry.h"
 #include "model/document.h"
+#include "model/sorting.h"
 #include "screens/contacts_list_view_row.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
@@ -127,7 +128,15 @@ void ContactsListView::ruler_touched(int32_t, const std::u16string& letter, bool
 
 void ContactsListView::build_letters() {
   std::vector<std::u16string> letters;
+  const int order = m_document.sorting();
+  // The letter follows from the key's first unit alone: a run of entries
+  // with the same first unit is asked for its letter once.
+  char32_t last_unit = 0x110000;  // no unit
   for (const ContactEntry* entry : m_document.sorted()) {
+    const std::u16string& key = order_key(order, *entry);
+    const char32_t unit = key.empty() ? 0x110001 : key[0];
+    if (unit == last_unit) continue;
+    last_unit = unit;
     std::u16string letter = m_document.group_letter(*entry);
     // Contacts without any name sort first and have no letter: they get no
     // label of their own (an empty label would only waste a place).
