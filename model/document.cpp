@@ -55,6 +55,7 @@ Document::Document(DocumentSetup setup) {
 }
 
 Document::~Document() {
+  if (m_reader.joinable()) m_reader.join();
   m_favorites.clear();
   m_filtered.clear();
   m_sorted.clear();
@@ -95,7 +96,12 @@ void Document::load() {
   Stopwatch watch;
   {
     std::vector<Contact> contacts;
-    m_store->load_all(contacts);
+    if (m_reader.joinable()) {
+      m_reader.join();
+      contacts = std::move(m_read);
+    } else {
+      m_store->load_all(contacts);
+    }
     m_sorted.resize(contacts.size());
     m_sorted_slots.resize(contacts.size());
     m_records.reserve(m_records.size() + contacts.size());
@@ -122,6 +128,11 @@ void Document::load() {
   set_sorting(m_sorting);
   log() << tick_count() << u" set_sorting() t=" << watch.lap() << u"\n";
   apply_held_messages();
+}
+
+void Document::start_reading() {
+  if (m_reader.joinable() || m_load_done) return;
+  m_reader = std::thread([this] { m_store->load_all(m_read); });
 }
 
 void Document::hook_window(Window& window) { m_store->logon(window); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +69,12 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   // The start-up load: contacts, favourites, call log, load_done, sort;
   // then the folder changes held while it ran (see handle_store_message).
   void load();
+  // The load's first step, the reading of the contacts, started early on a
+  // thread of its own so that it runs while the caller builds the screens;
+  // load() waits for it and takes what it read. The folder must already be
+  // watched (hook_window), or a change made meanwhile is missed; the store
+  // is the reader's until load() begins.
+  void start_reading();
   void set_sorting(int order);
   void set_filter_string(const std::u16string& text);
   void add_favorite(uint32_t id);
@@ -186,6 +193,9 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
   std::unordered_map<uint32_t, std::list<ContactEntry>::iterator> m_by_id;
   std::u16string m_favorites_path;
+
+  std::thread m_reader;  // of start_reading
+  std::vector<Contact> m_read;
 
   std::mutex m_held_lock;  // guards the two below
   bool m_holding = true;   // until the start-up load has ended
