@@ -276,9 +276,16 @@ void Document::find_matches(const std::vector<ContactEntry*>& list, const std::v
   found.resize(list.size());
   found_slots.resize(list.size());
   const KeypadRecord* records = m_records.data();
+  // A narrowed list reads its records here and there: each is asked for a
+  // little before it is needed.
+  constexpr size_t kAhead = 16;
+  auto ahead = [&](size_t i) {
+    if (i + kAhead < list.size()) __builtin_prefetch(&records[slots[i + kAhead]]);
+  };
   size_t n = 0;
   if (const uint8_t* table = filter.single_character()) {
     for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
       const KeypadRecord& record = records[slots[i]];
       found[n] = list[i];
       found_slots[n] = slots[i];
@@ -286,12 +293,14 @@ void Document::find_matches(const std::vector<ContactEntry*>& list, const std::v
     }
   } else if (filter.one_short_word()) {
     for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
       found[n] = list[i];
       found_slots[n] = slots[i];
       n += filter.one_word_matches(records[slots[i]]);
     }
   } else {
     for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
       found[n] = list[i];
       found_slots[n] = slots[i];
       n += filter.matches(records[slots[i]], *list[i]);
