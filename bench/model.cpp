@@ -1,8 +1,6 @@
 // The contacts model beside plain references, in one run:
 //   load:    the Document's start-up load of a vdir / reading the same files' bytes
-//   filter:  one keypad keystroke of set_filter_string / a plain scan of the names
-//   sort:    set_sorting / std::sort of the same keys
-//   change:  the reaction to one changed card / storing and reading that card's bytes
+// (the keypad filter, sorting and changes: bench/filter_sort.cpp)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,29 +62,6 @@ void quiet_settings() {
   done = true;
 }
 
-const std::string& keyboard_file() {
-  static const std::string path = [] {
-    std::string p = std::filesystem::temp_directory_path().string() + "/teldora-bench-keyboard.txt";
-    std::ofstream(p, std::ios::binary) << "2=abcABC\n3=defDEF\n4=ghiGHI\n5=jklJKL\n6=mnoMNO\n7=pqrsPQRS\n"
-                                          "8=tuvTUV\n9=wxyzWXYZ\n";
-    return p;
-  }();
-  return path;
-}
-
-std::unique_ptr<Document> memory_document(int count) {
-  quiet_settings();
-  auto folder = std::make_unique<MemoryContactFolder>();
-  for (int i = 0; i < count; ++i) folder->put(from_utf8(std::to_string(i) + ".vcf"), generated_card(i));
-  DocumentSetup setup;
-  setup.folder = std::move(folder);
-  setup.call_log = std::make_unique<MemoryCallLog>();
-  setup.keyboard_path = from_utf8(keyboard_file());
-  auto doc = std::make_unique<Document>(std::move(setup));
-  doc->load();
-  return doc;
-}
-
 void BM_Load(benchmark::State& state) {
   quiet_settings();
   const std::string& dir = vdir(int(state.range(0)));
@@ -114,91 +89,6 @@ void BM_LoadReference_ReadBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadReference_ReadBytes)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-
-const char16_t* typed_for(int digits) { return digits == 1 ? u"5" : digits == 2 ? u"56" : u"5646"; }
-
-void BM_FilterKeystroke(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  const std::u16string typed = typed_for(int(state.range(1)));
-  for (auto _ : state) {
-    doc->set_filter_string(typed);  // the keystroke
-    state.PauseTiming();
-    doc->set_filter_string(u"");
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_FilterKeystroke)->ArgsProduct({{10000, 100000}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
-
-// A plain scan: every first name checked for its first letter in a string.
-void BM_FilterReference_Scan(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  const std::u16string letters = u"jklJKL";
-  for (auto _ : state) {
-    size_t hits = 0;
-    for (const ContactEntry* e : doc->sorted()) {
-      const std::u16string& name = e->contact.first_name;
-      hits += !name.empty() && letters.find(name[0]) != std::u16string::npos;
-    }
-    benchmark::DoNotOptimize(hits);
-  }
-}
-BENCHMARK(BM_FilterReference_Scan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_SetSorting(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  int order = 0;
-  for (auto _ : state) {
-    doc->set_sorting(order);
-    order = (order + 1) % 3;
-  }
-}
-BENCHMARK(BM_SetSorting)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_SortReference_StdSort(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  std::vector<std::u16string> keys;
-  for (const ContactEntry* e : doc->sorted()) keys.push_back(e->first_key);
-  std::vector<const std::u16string*> order;
-  for (auto _ : state) {
-    state.PauseTiming();
-    order.clear();
-    for (size_t i = 0; i < keys.size(); ++i) order.push_back(&keys[(i * 7919) % keys.size()]);
-    state.ResumeTiming();
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return *a < *b; });
-    benchmark::DoNotOptimize(order.data());
-  }
-}
-BENCHMARK(BM_SortReference_StdSort)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_ContactChanged(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  auto& folder = static_cast<MemoryContactFolder&>(doc->store().folder());
-  std::vector<Message> queue;
-  doc->store().logon([&queue](Message m) { queue.push_back(std::move(m)); });
-  // Alternate between two names so that the contact moves in the list. The
-  // folder's own part (storing the text, posting the message) is a map
-  // lookup and a copy, small beside the reaction.
-  std::string texts[2] = {generated_card(5000), generated_card(5000)};
-  texts[1].replace(texts[1].find("\nN:"), 3, "\nN:Aaron");
-  int i = 0;
-  for (auto _ : state) {
-    folder.put(u"5000.vcf", texts[i++ % 2]);
-    for (const Message& m : queue) doc->store().handle_message(m);
-    queue.clear();
-  }
-}
-BENCHMARK(BM_ContactChanged)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-void BM_ChangeReference_ReadCard(benchmark::State& state) {
-  auto doc = memory_document(int(state.range(0)));
-  auto& folder = static_cast<MemoryContactFolder&>(doc->store().folder());
-  const std::string text = generated_card(5000);
-  for (auto _ : state) {
-    folder.put(u"5000.vcf", text);
-    benchmark::DoNotOptimize(folder.read(u"5000.vcf", 1 << 20));
-  }
-}
-BENCHMARK(BM_ChangeReference_ReadCard)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace teldora

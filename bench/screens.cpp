@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -126,42 +127,63 @@ Page& page() {
   return *p;
 }
 
+// Two plain scans of the same names for a part starting with one of the
+// letters of 5: the reference of the keystrokes below.
+size_t plain_scans(const std::vector<std::pair<std::u16string, std::u16string>>& names) {
+  auto under_5 = [](char16_t c) { return std::u16string_view(u"jklJKL").find(c) != std::u16string_view::npos; };
+  size_t found = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [first, last] : names) {
+      if ((!first.empty() && under_5(first[0])) || (!last.empty() && under_5(last[0]))) ++found;
+    }
+  }
+  return found;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> wide_names(const Page& p) {
+  std::vector<std::pair<std::u16string, std::u16string>> names;
+  for (const auto& [first, last] : p.names) names.emplace_back(from_utf8(first), from_utf8(last));
+  return names;
+}
+
 // Each iteration is two keystrokes: 5 (the list narrows to the names with a
 // part starting j, k or l) and back space (every contact again), each up to
-// its redrawn frame.
+// its redrawn frame; the two plain scans are timed in turns with them.
 void BM_KeystrokeToFrame(benchmark::State& state) {
   Page& p = page();
   if (!p.ready) {
     state.SkipWithError("no test skin (build screens_tests)");
     return;
   }
+  const auto names = wide_names(p);
+  using Clock = std::chrono::steady_clock;
+  double keys = 0, scans = 0;
   for (auto _ : state) {
+    auto start = Clock::now();
     p.tap(u"button5");
     p.draw(0.016);
     p.tap(u"button_backspace");
     p.draw(0.016);
     benchmark::DoNotOptimize(p.frame.target()->pixels());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    keys += seconds;
+    start = Clock::now();
+    benchmark::DoNotOptimize(plain_scans(names));
+    scans += std::chrono::duration<double>(Clock::now() - start).count();
   }
+  const double n = double(state.iterations());
+  state.counters["ms_per_key"] = keys / n / 2 * 1e3;
+  state.counters["scan_ms"] = scans / n * 1e3;
+  state.counters["x_scan"] = keys / scans;
   state.counters["shown"] = double(p.document->filtered().size());
 }
-BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeToFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The reference: two plain scans of the same names for a part starting
-// with one of the letters of 5.
+// The reference alone.
 void BM_PlainScanOfTheNames(benchmark::State& state) {
-  Page& p = page();
-  std::vector<std::pair<std::u16string, std::u16string>> names;
-  for (const auto& [first, last] : p.names) names.emplace_back(from_utf8(first), from_utf8(last));
-  auto under_5 = [](char16_t c) { return std::u16string_view(u"jklJKL").find(c) != std::u16string_view::npos; };
-  for (auto _ : state) {
-    for (int pass = 0; pass < 2; ++pass) {
-      size_t found = 0;
-      for (const auto& [first, last] : names) {
-        if ((!first.empty() && under_5(first[0])) || (!last.empty() && under_5(last[0]))) ++found;
-      }
-      benchmark::DoNotOptimize(found);
-    }
-  }
+  const auto names = wide_names(page());
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scans(names));
 }
 BENCHMARK(BM_PlainScanOfTheNames)->Unit(benchmark::kMillisecond);
 

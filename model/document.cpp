@@ -47,6 +47,7 @@ Document::Document(DocumentSetup setup) {
   m_call_log = std::make_unique<CallLog>(std::move(setup.call_log), *this);
   m_keyboard_map.load(setup.keyboard_path);
   m_keypad = KeypadMap(m_keyboard_map);
+  m_keypad_classes = std::make_unique<KeypadClasses>(m_keypad);
   m_favorites_path = std::move(setup.favorites_path);
   uint32_t sorting = 1;
   reg_read_dword(kTeldoraKey, u"Sorting", sorting);
@@ -54,9 +55,13 @@ Document::Document(DocumentSetup setup) {
 }
 
 Document::~Document() {
+  if (m_reader.joinable()) m_reader.join();
   m_favorites.clear();
   m_filtered.clear();
   m_sorted.clear();
+  m_filtered_slots.clear();
+  m_sorted_slots.clear();
+  m_records.clear();
   m_number_index.clear();
   m_number_keys.clear();
   m_by_id.clear();
@@ -91,14 +96,23 @@ void Document::load() {
   Stopwatch watch;
   {
     std::vector<Contact> contacts;
-    m_store->load_all(contacts);
+    if (m_reader.joinable()) {
+      m_reader.join();
+      contacts = std::move(m_read);
+    } else {
+      m_store->load_all(contacts);
+    }
     m_sorted.resize(contacts.size());
+    m_sorted_slots.resize(contacts.size());
+    m_records.reserve(m_records.size() + contacts.size());
     for (size_t i = 0; i < contacts.size(); ++i) {
       ContactEntry& entry = m_contacts.emplace_back();
       entry.contact = std::move(contacts[i]);
       m_sorted[i] = &entry;
       compute_keys(entry);
-      if (entry.contact.id != 0) m_by_id.emplace(entry.contact.id, &entry);
+      store_record(entry);
+      m_sorted_slots[i] = entry.keypad_slot;
+      if (entry.contact.id != 0) m_by_id.emplace(entry.contact.id, std::prev(m_contacts.end()));
       add_numbers(&entry);
     }
     log() << tick_count() << u" load_contacts() c=" << uint32_t(contacts.size()) << u" t=" << watch.lap()
@@ -114,6 +128,11 @@ void Document::load() {
   set_sorting(m_sorting);
   log() << tick_count() << u" set_sorting() t=" << watch.lap() << u"\n";
   apply_held_messages();
+}
+
+void Document::start_reading() {
+  if (m_reader.joinable() || m_load_done) return;
+  m_reader = std::thread([this] { m_store->load_all(m_read); });
 }
 
 void Document::hook_window(Window& window) { m_store->logon(window); }
@@ -156,34 +175,11 @@ void Document::set_sorting(int order) {
   const bool changed = order != m_sorting;
   m_sorting = order;
   auto before = [order](const ContactEntry* a, const ContactEntry* b) { return sorts_before(order, *a, *b); };
-  {
-    // The first four units of each entry's first key travel with it in one
-    // contiguous vector, so most comparisons of a big sort touch no entry
-    // at all; equal prefixes fall back to the full comparator. The order is
-    // exactly the comparator's.
-    struct Item {
-      uint64_t prefix;
-      ContactEntry* entry;
-    };
-    std::vector<Item> items;
-    items.reserve(m_sorted.size());
-    for (ContactEntry* entry : m_sorted) {
-      const std::u16string& key = order_key(order, *entry);
-      uint64_t prefix = 0;
-      for (size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < key.size() ? uint64_t(key[i]) : 0);
-      items.push_back({prefix, entry});
-    }
-    std::sort(items.begin(), items.end(), [order](const Item& a, const Item& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      return sorts_before(order, *a.entry, *b.entry);
-    });
-    for (size_t i = 0; i < items.size(); ++i) m_sorted[i] = items[i].entry;
-  }
+  sort_entries(order, m_sorted, &m_sorted_slots);
+  lay_out_records();
   std::sort(m_favorites.begin(), m_favorites.end(), before);
-  m_filtered.clear();
-  for (ContactEntry* entry : m_sorted) {
-    if (matches(*entry)) m_filtered.push_back(entry);
-  }
+  find_matches(m_sorted, m_sorted_slots, m_filtered, m_filtered_slots);
+  m_filtered_built = true;
   if (changed) reg_write_dword(kTeldoraKey, u"Sorting", uint32_t(order));
   send(RefreshKind::sort_change);
 }
@@ -199,25 +195,119 @@ std::u16string Document::group_letter(const ContactEntry& entry) const {
 void Document::set_filter_string(const std::u16string& text) {
   if (text.empty() && m_filter_words.empty()) return;
   Stopwatch watch;
+  // A text that only narrows the last one finds its contacts among the
+  // last result instead of the whole book.
+  const bool narrows = m_filtered_built && filter_narrows(*m_keypad_classes, m_filter_text, text);
   m_filter_words.clear();
   std::vector<std::u16string> words = split_filter_words(text);
   log() << tick_count() << u" set_filter_string() - 1 = " << watch.seconds() << u"\n";
   // split_filter_words already orders them longest first, stably.
   m_filter_words = std::move(words);
+  m_filter_text = text;
   log() << tick_count() << u" set_filter_string() - 2 = " << watch.seconds() << u"\n";
-  std::vector<ContactEntry*> found;
-  for (ContactEntry* entry : m_sorted) {
-    if (matches(*entry)) found.push_back(entry);
+  if (narrows) {
+    find_matches(m_filtered, m_filtered_slots, m_found, m_found_slots);
+  } else {
+    find_matches(m_sorted, m_sorted_slots, m_found, m_found_slots);
   }
   log() << tick_count() << u" set_filter_string() - 3 = " << watch.seconds() << u"\n";
   // The old rows give way to the new list in the same vector (the screens
   // keep reading it). A merge that inserts and erases rows one by one in
   // the middle of the vector would end the same but cost a move of the
   // vector's tail per changed row, which is quadratic for a big address book.
-  m_filtered.assign(found.begin(), found.end());
+  // The last result's vectors stay as room for the next one.
+  m_filtered.swap(m_found);
+  m_filtered_slots.swap(m_found_slots);
   log() << tick_count() << u" set_filter_string() - 4 = " << watch.seconds() << u"\n";
   send(RefreshKind::filter_change, int32_t(m_filtered.size()));
   log() << tick_count() << u" set_filter_string() - 5 = " << watch.seconds() << u"\n";
+}
+
+void Document::store_record(ContactEntry& entry) {
+  if (entry.keypad_slot == kNoKeypadSlot) {
+    if (!m_free_slots.empty()) {
+      entry.keypad_slot = m_free_slots.back();
+      m_free_slots.pop_back();
+    } else {
+      entry.keypad_slot = uint32_t(m_records.size());
+      m_records.emplace_back();
+    }
+  }
+  m_records[entry.keypad_slot] = m_keypad_classes->record(entry.contact);
+}
+
+void Document::free_record(const ContactEntry& entry) {
+  if (entry.keypad_slot != kNoKeypadSlot) m_free_slots.push_back(entry.keypad_slot);
+}
+
+void Document::lay_out_records() {
+  constexpr size_t kAhead = 16;
+  std::vector<KeypadRecord> records(m_sorted.size());
+  for (size_t i = 0; i < m_sorted.size(); ++i) {
+    if (i + kAhead < m_sorted.size()) __builtin_prefetch(&m_records[m_sorted_slots[i + kAhead]]);
+    records[i] = m_records[m_sorted_slots[i]];
+    m_sorted[i]->keypad_slot = uint32_t(i);
+    m_sorted_slots[i] = uint32_t(i);
+  }
+  m_records = std::move(records);
+  m_free_slots.clear();
+}
+
+void Document::find_matches(const std::vector<ContactEntry*>& list, const std::vector<uint32_t>& slots,
+                            std::vector<ContactEntry*>& found, std::vector<uint32_t>& found_slots) const {
+  found.clear();
+  found_slots.clear();
+  if (m_filter_words.empty()) {
+    found = list;
+    found_slots = slots;
+    return;
+  }
+  const KeypadFilter filter(*m_keypad_classes, m_keypad, m_filter_words);
+  if (!filter.usable()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!matches(*list[i])) continue;
+      found.push_back(list[i]);
+      found_slots.push_back(slots[i]);
+    }
+    return;
+  }
+  // Every row is written and only a match advances, so that the scan has
+  // no branch to guess wrong.
+  found.resize(list.size());
+  found_slots.resize(list.size());
+  const KeypadRecord* records = m_records.data();
+  // A narrowed list reads its records here and there: each is asked for a
+  // little before it is needed.
+  constexpr size_t kAhead = 16;
+  auto ahead = [&](size_t i) {
+    if (i + kAhead < list.size()) __builtin_prefetch(&records[slots[i + kAhead]]);
+  };
+  size_t n = 0;
+  if (const uint8_t* table = filter.single_character()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
+      const KeypadRecord& record = records[slots[i]];
+      found[n] = list[i];
+      found_slots[n] = slots[i];
+      n += table[record.classes[0][0]] | table[record.classes[1][0]] | table[record.classes[2][0]];
+    }
+  } else if (filter.one_short_word()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
+      found[n] = list[i];
+      found_slots[n] = slots[i];
+      n += filter.one_word_matches(records[slots[i]]);
+    }
+  } else {
+    for (size_t i = 0; i < list.size(); ++i) {
+      ahead(i);
+      found[n] = list[i];
+      found_slots[n] = slots[i];
+      n += filter.matches(records[slots[i]], *list[i]);
+    }
+  }
+  found.resize(n);
+  found_slots.resize(n);
 }
 
 int Document::position_in(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const {
@@ -227,6 +317,30 @@ int Document::position_in(const std::vector<ContactEntry*>& list, const ContactE
   // The list may not be in this order (favourites straight after loading).
   auto found = std::find(list.begin(), list.end(), entry);
   return found != list.end() ? int(found - list.begin()) : -1;
+}
+
+size_t Document::reinsertion_index(const std::vector<ContactEntry*>& list, size_t at,
+                                   const ContactEntry* entry) const {
+  // The list without the entry at `at` is in order: the entry's place is in
+  // the part before it, or else in the part after it.
+  auto before = [this](const ContactEntry* a, const ContactEntry* b) { return sorts_before(m_sorting, *a, *b); };
+  auto head_end = list.begin() + std::ptrdiff_t(at);
+  auto in_head = std::lower_bound(list.begin(), head_end, entry, before);
+  if (in_head != head_end) return size_t(in_head - list.begin());
+  return size_t(std::lower_bound(head_end + 1, list.end(), entry, before) - list.begin()) - 1;
+}
+
+void Document::move_row(std::vector<ContactEntry*>& list, std::vector<uint32_t>& slots, size_t from, size_t to) {
+  auto move = [from, to](auto& v) {
+    auto b = v.begin();
+    if (to < from) {
+      std::rotate(b + std::ptrdiff_t(to), b + std::ptrdiff_t(from), b + std::ptrdiff_t(from) + 1);
+    } else if (to > from) {
+      std::rotate(b + std::ptrdiff_t(from), b + std::ptrdiff_t(from) + 1, b + std::ptrdiff_t(to) + 1);
+    }
+  };
+  move(list);
+  move(slots);
 }
 
 size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const {
@@ -260,7 +374,7 @@ void Document::remove_numbers(const ContactEntry* entry) {
 
 ContactEntry* Document::find_entry(uint32_t id) {
   auto it = m_by_id.find(id);
-  return it != m_by_id.end() ? it->second : nullptr;
+  return it != m_by_id.end() ? &*it->second : nullptr;
 }
 
 ContactEntry* Document::find_by_number(const std::u16string& number) {
@@ -280,15 +394,18 @@ void Document::on_contact_added(Contact contact) {
   ContactEntry& entry = m_contacts.emplace_back();
   entry.contact = std::move(contact);
   compute_keys(entry);
-  if (entry.contact.id != 0) m_by_id[entry.contact.id] = &entry;
+  store_record(entry);
+  if (entry.contact.id != 0) m_by_id[entry.contact.id] = std::prev(m_contacts.end());
 
   size_t p = insertion_index(m_sorted, &entry);
   m_sorted.insert(m_sorted.begin() + std::ptrdiff_t(p), &entry);
+  m_sorted_slots.insert(m_sorted_slots.begin() + std::ptrdiff_t(p), entry.keypad_slot);
   send(RefreshKind::sorted_add, int32_t(p));
 
   if (matches(entry)) {
     size_t n = insertion_index(m_filtered, &entry);
     m_filtered.insert(m_filtered.begin() + std::ptrdiff_t(n), &entry);
+    m_filtered_slots.insert(m_filtered_slots.begin() + std::ptrdiff_t(n), entry.keypad_slot);
     send(RefreshKind::filtered_add, int32_t(n));
   }
   add_numbers(&entry);
@@ -314,14 +431,15 @@ void Document::on_contact_changed(uint32_t id) {
   const int i = position_in(m_sorted, entry);
   if (i < 0) return;
   const int j = position_in(m_filtered, entry);
-  m_sorted.erase(m_sorted.begin() + i);
-  if (j >= 0) m_filtered.erase(m_filtered.begin() + j);
 
   m_store->read(entry->contact);
   compute_keys(*entry);
+  store_record(*entry);
 
-  const int p = int(insertion_index(m_sorted, entry));
-  m_sorted.insert(m_sorted.begin() + p, entry);
+  // The entry moves from i to its new place p among the others, which
+  // shifts only the rows between the two places.
+  const int p = int(reinsertion_index(m_sorted, size_t(i), entry));
+  move_row(m_sorted, m_sorted_slots, size_t(i), size_t(p));
   if (p == i) {
     send(RefreshKind::sorted_change, i);
   } else {
@@ -331,8 +449,17 @@ void Document::on_contact_changed(uint32_t id) {
 
   int n = -1;
   if (matches(*entry)) {
-    n = int(insertion_index(m_filtered, entry));
-    m_filtered.insert(m_filtered.begin() + n, entry);
+    if (j >= 0) {
+      n = int(reinsertion_index(m_filtered, size_t(j), entry));
+      move_row(m_filtered, m_filtered_slots, size_t(j), size_t(n));
+    } else {
+      n = int(insertion_index(m_filtered, entry));
+      m_filtered.insert(m_filtered.begin() + n, entry);
+      m_filtered_slots.insert(m_filtered_slots.begin() + n, entry->keypad_slot);
+    }
+  } else if (j >= 0) {
+    m_filtered.erase(m_filtered.begin() + j);
+    m_filtered_slots.erase(m_filtered_slots.begin() + j);
   }
   if (j != n) {
     if (j != -1) send(RefreshKind::filtered_remove, j);
@@ -373,11 +500,13 @@ void Document::on_contact_removed(uint32_t id) {
   const int i = position_in(m_sorted, entry);
   if (i >= 0) {
     m_sorted.erase(m_sorted.begin() + i);
+    m_sorted_slots.erase(m_sorted_slots.begin() + i);
     send(RefreshKind::sorted_remove, i);
   }
   const int j = position_in(m_filtered, entry);
   if (j >= 0) {
     m_filtered.erase(m_filtered.begin() + j);
+    m_filtered_slots.erase(m_filtered_slots.begin() + j);
     send(RefreshKind::filtered_remove, j);
   }
   for (size_t k = 0; k < m_recents.size(); ++k) {
@@ -392,13 +521,15 @@ void Document::on_contact_removed(uint32_t id) {
     m_favorites.erase(fav);
     entry->favorite = false;
   }
+  const auto where = m_by_id.at(id);
   m_by_id.erase(id);
   save_favorites(id);
   // The entry is no longer in any list, but listeners may still hold it
   // while they hear of its removal: it goes only once they have.
   if (favorite_index >= 0) send(RefreshKind::favorite_remove, favorite_index, id);
   send(RefreshKind::contact_remove, 0, id);
-  m_contacts.remove_if([entry](const ContactEntry& e) { return &e == entry; });
+  free_record(*entry);
+  m_contacts.erase(where);
 }
 
 void Document::on_call(const RecentCall& call) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/call_log_listener.h"
 #include "model/contact_entry.h"
 #include "model/contact_store_listener.h"
+#include "model/keypad_index.h"
 #include "model/recent_call.h"
 #include "model/refresh_hint.h"
 #include "model/sorting.h"
@@ -67,6 +69,12 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   // The start-up load: contacts, favourites, call log, load_done, sort;
   // then the folder changes held while it ran (see handle_store_message).
   void load();
+  // The load's first step, the reading of the contacts, started early on a
+  // thread of its own so that it runs while the caller builds the screens;
+  // load() waits for it and takes what it read. The folder must already be
+  // watched (hook_window), or a change made meanwhile is missed; the store
+  // is the reader's until load() begins.
+  void start_reading();
   void set_sorting(int order);
   void set_filter_string(const std::u16string& text);
   void add_favorite(uint32_t id);
@@ -132,12 +140,26 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   // The entry's position in a list kept in the current order, or -1.
   int position_in(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
   size_t insertion_index(const std::vector<ContactEntry*>& list, const ContactEntry* entry) const;
+  // Where the entry now at `at`, whose keys changed, belongs among the
+  // list's other entries (an index into the list without it).
+  size_t reinsertion_index(const std::vector<ContactEntry*>& list, size_t at, const ContactEntry* entry) const;
+  // Moves the row at from to to, with its slot; the rows between shift by one.
+  static void move_row(std::vector<ContactEntry*>& list, std::vector<uint32_t>& slots, size_t from, size_t to);
   void add_numbers(ContactEntry* entry);
   void remove_numbers(const ContactEntry* entry);
   // Links the recent call k to entry through entry's phone field of the
   // call's number (matching_phone_field); false when it has none.
   bool link_call(size_t k, ContactEntry* entry);
   void send(RefreshKind kind, int32_t index = 0, uint32_t contact_id = 0);
+  // The entry's keypad record, made anew from its names.
+  void store_record(ContactEntry& entry);
+  void free_record(const ContactEntry& entry);
+  // The entries of list (with their records' slots) that pass the filter.
+  void find_matches(const std::vector<ContactEntry*>& list, const std::vector<uint32_t>& slots,
+                    std::vector<ContactEntry*>& found, std::vector<uint32_t>& found_slots) const;
+  // Lays the records out in the order of sorted, so that a scan of sorted
+  // reads them front to back.
+  void lay_out_records();
   // Gives the store the messages held during the load; ends the holding.
   void apply_held_messages();
 
@@ -146,20 +168,34 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   std::vector<ContactEntry*> m_sorted;
   std::vector<ContactEntry*> m_filtered;
   std::vector<ContactEntry*> m_favorites;
+  // The keypad records of sorted's and filtered's entries, index by index.
+  std::vector<uint32_t> m_sorted_slots;
+  std::vector<uint32_t> m_filtered_slots;
+  std::vector<KeypadRecord> m_records;  // by ContactEntry::keypad_slot
+  std::vector<uint32_t> m_free_slots;
+  // The filter's new result is made here, then swapped into filtered.
+  std::vector<ContactEntry*> m_found;
+  std::vector<uint32_t> m_found_slots;
   std::unique_ptr<ContactStore> m_store;
   std::unique_ptr<CallLog> m_call_log;
   KeyValueFile m_keyboard_map;
   KeypadMap m_keypad;
+  std::unique_ptr<KeypadClasses> m_keypad_classes;
   std::list<ContactEntry> m_contacts;
   bool m_load_done = false;
   int m_sorting = 1;
   std::vector<std::u16string> m_filter_words;
+  std::u16string m_filter_text;  // what the words were split from
+  bool m_filtered_built = false;  // filtered follows the words (after the load's sort)
   // One item per phone field with a non-empty key; equal keys in insertion
   // order.
   std::multimap<std::u16string, ContactEntry*> m_number_index;
   std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
-  std::unordered_map<uint32_t, ContactEntry*> m_by_id;
+  std::unordered_map<uint32_t, std::list<ContactEntry>::iterator> m_by_id;
   std::u16string m_favorites_path;
+
+  std::thread m_reader;  // of start_reading
+  std::vector<Contact> m_read;
 
   std::mutex m_held_lock;  // guards the two below
   bool m_holding = true;   // until the start-up load has ended

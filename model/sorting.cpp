@@ -1,6 +1,7 @@
 #include "model/sorting.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/key_value_file.h"
 #include "platform/contact_text.h"
@@ -44,6 +45,126 @@ bool sorts_before(int order, const ContactEntry& a, const ContactEntry& b) {
     if (c != 0) return c < 0;
   }
   return int32_t(a.contact.id) < int32_t(b.contact.id);
+}
+
+namespace {
+
+// An entry's three keys in the order's sequence and its identifier, as one
+// text: key, 0, key, 0, key, 0, then the identifier with its sign bit
+// flipped, high unit first. With no 0 inside a key these texts compare,
+// unit by unit, exactly as sorts_before compares the entries, and none is
+// a proper prefix of another. The units are stored big-endian, so memcmp
+// compares them as unsigned 16-bit values.
+struct SortItem {
+  uint64_t head[2];  // the text's first eight units, 0 beyond its end
+  uint32_t offset;   // where the text starts in the buffer
+  uint32_t length;   // in units
+  uint32_t index;    // the entry's place before the sort
+};
+
+constexpr size_t kHeadUnits = 8;
+
+uint16_t big_endian(uint16_t unit) { return uint16_t((unit >> 8) | (unit << 8)); }
+
+// entries[i] becomes entries[order[i]], and the same for alongside.
+void permute(std::vector<ContactEntry*>& entries, std::vector<uint32_t>* alongside,
+             const std::vector<uint32_t>& order) {
+  std::vector<ContactEntry*> sorted(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = entries[order[i]];
+  entries = std::move(sorted);
+  if (!alongside) return;
+  std::vector<uint32_t> moved(alongside->size());
+  for (size_t i = 0; i < order.size(); ++i) moved[i] = (*alongside)[order[i]];
+  *alongside = std::move(moved);
+}
+
+}  // namespace
+
+void sort_entries(int order, std::vector<ContactEntry*>& entries, std::vector<uint32_t>* alongside) {
+  auto before = [order](const ContactEntry* a, const ContactEntry* b) { return sorts_before(order, *a, *b); };
+  std::vector<uint16_t> text;
+  std::vector<SortItem> items;
+  items.reserve(entries.size());
+  text.reserve(entries.size() * 32);
+  // The entries lie all over the heap: each is asked for well before its
+  // keys are read, and its keys' texts a little later.
+  constexpr size_t kEntryAhead = 16;
+  constexpr size_t kTextAhead = 8;
+  for (size_t n = 0; n < entries.size(); ++n) {
+    if (n + kEntryAhead < entries.size()) {
+      const ContactEntry* ahead = entries[n + kEntryAhead];
+      __builtin_prefetch(&ahead->first_key);
+      __builtin_prefetch(&ahead->company_key);
+    }
+    if (n + kTextAhead < entries.size()) {
+      const ContactEntry* ahead = entries[n + kTextAhead];
+      __builtin_prefetch(ahead->first_key.data());
+      __builtin_prefetch(ahead->last_key.data());
+      __builtin_prefetch(ahead->company_key.data());
+    }
+    ContactEntry* entry = entries[n];
+    const std::u16string* keys[3];
+    if (order == 0) {
+      keys[0] = &entry->first_key, keys[1] = &entry->last_key, keys[2] = &entry->company_key;
+    } else if (order == 1) {
+      keys[0] = &entry->last_key, keys[1] = &entry->first_key, keys[2] = &entry->company_key;
+    } else {
+      keys[0] = &entry->company_key, keys[1] = &entry->last_key, keys[2] = &entry->first_key;
+    }
+    SortItem item{{0, 0}, uint32_t(text.size()), 0, uint32_t(n)};
+    const size_t length = keys[0]->size() + keys[1]->size() + keys[2]->size() + 5;
+    text.resize(item.offset + length);
+    uint16_t* out = text.data() + item.offset;
+    char16_t zero_inside = 1;
+    for (const std::u16string* key : keys) {
+      for (char16_t unit : *key) {
+        zero_inside &= char16_t(unit != 0);
+        *out++ = big_endian(unit);
+      }
+      *out++ = 0;
+    }
+    if (!zero_inside) {
+      // A key with a 0 unit would read as a shorter key.
+      std::vector<uint32_t> order_of(entries.size());
+      for (uint32_t i = 0; i < order_of.size(); ++i) order_of[i] = i;
+      std::sort(order_of.begin(), order_of.end(),
+                [&](uint32_t a, uint32_t b) { return before(entries[a], entries[b]); });
+      permute(entries, alongside, order_of);
+      return;
+    }
+    const uint32_t id = entry->contact.id ^ 0x80000000u;
+    *out++ = big_endian(uint16_t(id >> 16));
+    *out++ = big_endian(uint16_t(id & 0xFFFF));
+    item.length = uint32_t(length);
+    for (size_t i = 0; i < kHeadUnits; ++i) {
+      const uint64_t unit = i < item.length ? big_endian(text[item.offset + i]) : 0;
+      item.head[i / 4] |= unit << (16 * (3 - i % 4));
+    }
+    items.push_back(item);
+  }
+  const uint16_t* units = text.data();
+  std::sort(items.begin(), items.end(), [units](const SortItem& a, const SortItem& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const uint32_t shorter = std::min(a.length, b.length);
+    const uint16_t* x = units + a.offset;
+    const uint16_t* y = units + b.offset;
+    uint32_t i = kHeadUnits;
+    // Four big-endian units at a time read as one big-endian number.
+    for (; i + 4 <= shorter; i += 4) {
+      uint64_t u, v;
+      std::memcpy(&u, x + i, sizeof u);
+      std::memcpy(&v, y + i, sizeof v);
+      if (u != v) return __builtin_bswap64(u) < __builtin_bswap64(v);
+    }
+    for (; i < shorter; ++i) {
+      if (x[i] != y[i]) return big_endian(x[i]) < big_endian(y[i]);
+    }
+    return a.length < b.length;
+  });
+  std::vector<uint32_t> order_of(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order_of[i] = items[i].index;
+  permute(entries, alongside, order_of);
 }
 
 std::u16string group_letter(int order, const ContactEntry& entry) {
@@ -104,6 +225,15 @@ std::u16string_view KeypadMap::letters(char16_t typed) const {
     if (it != m_other.end() && it->first == typed) return it->second;
   }
   return std::u16string_view(all_units()).substr(typed, 1);
+}
+
+std::vector<char16_t> KeypadMap::keys() const {
+  std::vector<char16_t> keys;
+  for (char16_t c = 0; c < 128; ++c) {
+    if (m_ascii_mapped[c]) keys.push_back(c);
+  }
+  for (const auto& item : m_other) keys.push_back(item.first);
+  return keys;
 }
 
 std::u16string keypad_keys(const KeyValueFile& map, std::u16string_view text) {

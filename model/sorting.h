@@ -5,6 +5,7 @@
 // strings of unsigned 16-bit units; the last tie-break is the store
 // identifier as a signed 32-bit value, so no two contacts are ever equal.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,10 @@ void compute_keys(ContactEntry& entry);
 const std::u16string& order_key(int order, const ContactEntry& entry);
 // Whether a sorts before b in the order.
 bool sorts_before(int order, const ContactEntry& a, const ContactEntry& b);
+// Sorts the entries as sorts_before does, with the keys copied once into
+// contiguous memory so that the comparisons do not visit the entries.
+// alongside, when given, holds one value per entry and moves with them.
+void sort_entries(int order, std::vector<ContactEntry*>& entries, std::vector<uint32_t>* alongside = nullptr);
 // The upper-cased first character of the order's key; empty for an empty key.
 std::u16string group_letter(int order, const ContactEntry& entry);
 
@@ -38,6 +43,8 @@ class KeypadMap {
   // The characters a typed character stands for; the character itself when
   // the file has no such key.
   std::u16string_view letters(char16_t typed) const;
+  // The mapped characters, in no particular order.
+  std::vector<char16_t> keys() const;
 
  private:
   // Mapped characters below 128 are looked up by index, the rest by search.

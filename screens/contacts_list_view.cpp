@@ -1,10 +1,12 @@
 #include "screens/contacts_list_view.h"
 
+#include <unordered_map>
 #include <utility>
 
 #include "gfx/loaded_skin.h"
 #include "model/contact_entry.h"
 #include "model/document.h"
+#include "model/sorting.h"
 #include "screens/contacts_list_view_row.h"
 #include "skin/node_exceptions.h"
 #include "skin/vocabulary.h"
@@ -127,12 +129,24 @@ void ContactsListView::ruler_touched(int32_t, const std::u16string& letter, bool
 
 void ContactsListView::build_letters() {
   std::vector<std::u16string> letters;
+  const int order = m_document.sorting();
+  // The letter follows from the key's first unit alone: a run of entries
+  // with the same first unit is passed over, and each unit is upper-cased
+  // once (the list before the first sort is in no order).
+  char32_t last_unit = 0x110000;  // no unit
+  std::unordered_map<char32_t, std::u16string> letter_of;
   for (const ContactEntry* entry : m_document.sorted()) {
-    std::u16string letter = m_document.group_letter(*entry);
+    const std::u16string& key = order_key(order, *entry);
+    const char32_t unit = key.empty() ? 0x110001 : key[0];
+    if (unit == last_unit) continue;
+    last_unit = unit;
+    auto known = letter_of.find(unit);
+    if (known == letter_of.end()) known = letter_of.emplace(unit, m_document.group_letter(*entry)).first;
+    const std::u16string& letter = known->second;
     // Contacts without any name sort first and have no letter: they get no
     // label of their own (an empty label would only waste a place).
     if (letter.empty()) continue;
-    if (letters.empty() || letters.back() != letter) letters.push_back(std::move(letter));
+    if (letters.empty() || letters.back() != letter) letters.push_back(letter);
   }
   m_ruler.set_letters(std::move(letters));
 }

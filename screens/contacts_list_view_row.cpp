@@ -102,7 +102,9 @@ void write_contact_lines(RichTextElement& big, RichTextElement& small, const Con
     } else {
       first.put(co, hco);
     }
-    LineWriter(small, small.font(), filtered.color, second).put(co, hco);
+    // A company that already names the row is not repeated under it.
+    LineWriter company_line(small, small.font(), filtered.color, second);
+    if (!lead.empty() || !rest.empty()) company_line.put(co, hco);
     return;
   }
 

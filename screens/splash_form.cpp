@@ -26,7 +26,7 @@ constexpr double kFramePeriod = 0.25;  // four frames a second
 constexpr double kSlowDownAfter = 0.5;
 constexpr uint32_t kLoaderPauseMs = 500;
 constexpr uint32_t kYieldMs = 100;
-constexpr uint32_t kYieldSliceMs = 5;
+constexpr uint32_t kYieldSliceMs = 1;
 
 void log_timed(std::u16string_view text) { log() << tick_count() << text; }
 
@@ -111,18 +111,20 @@ void SplashForm::tick(double seconds) {
   Element::tick(seconds);
   animate(seconds);
   if (m_handed_over) return;
-  if (m_loader.is_running()) {
+  if (m_loader.is_running() && m_total_time > kSlowDownAfter) {
     // Let the loader have the processor once the splash has been seen, in
     // slices, so that the main form is not up to a whole yield late.
-    if (m_total_time > kSlowDownAfter) {
-      for (uint32_t slept = 0; slept < kYieldMs && m_loader.is_running(); slept += kYieldSliceMs) {
-        sleep_ms(kYieldSliceMs);
-      }
+    for (uint32_t slept = 0; slept < kYieldMs && m_loader.is_running(); slept += kYieldSliceMs) {
+      sleep_ms(kYieldSliceMs);
     }
+  }
+  if (m_loader.is_running()) {
     // Start-up is not over (a script's idle waits for the main form).
     mark_dirty_up();
     return;
   }
+  // The loader may have ended during the yield: the main form takes over in
+  // this frame rather than one frame (and the loop's pause) later.
   hand_over();
 }
 
@@ -153,17 +155,25 @@ void SplashForm::hand_over() {
 void SplashForm::run_loader() {
   sleep_ms(kLoaderPauseMs);
   m_document = std::make_unique<Document>(DocumentSetup::from_settings());
+  // The folder is watched from here, so that its cards can be read while
+  // the main skin and the main form are made; a change made meanwhile comes
+  // as a message, which the Document holds until its load has ended.
+  if (m_window) m_document->hook_window(*m_window);
+  m_hooked.store(m_document.get());
+  m_document->start_reading();
   if (!load_main_skin(m_main_skin, u"Teldora", u"", m_screen)) {
+    m_hooked.store(nullptr);
     m_app.main_window().window().message_box(u"Teldora", text(u"NoSkins"));
     return;
   }
   log_timed(u" start: run: 2\n");
-  if (!build_main_form()) return;
+  if (!build_main_form()) {
+    m_hooked.store(nullptr);
+    return;
+  }
   log_timed(u" start: run: 3\n");
   // The main form becomes the Application's listener at the hand-over;
   // until then the splash holds what arrives for it.
-  if (m_window) m_document->hook_window(*m_window);
-  m_hooked.store(m_document.get());
   log_timed(u" start: run: 4\n");
   m_document->load();
   log_timed(u" start: run: 5\n");

@@ -6,9 +6,10 @@
 // Document and the MainForm.
 //
 // The loader (its own thread) waits half a second, makes the Document,
-// loads the main skin into the main skin object, builds the MainForm,
-// hands the Document the window for the store's folder messages and runs
-// the Document's load. The splash, ticked on the UI thread, hands over once
+// hands it the window for the store's folder messages and starts reading
+// the cards, loads the main skin into the main skin object and builds the
+// MainForm while they are read, then runs the rest of the Document's load.
+// The splash, ticked on the UI thread, hands over once
 // the thread has ended: the main form is pushed, the start-up command line
 // passed to it, and the splash popped.
 //

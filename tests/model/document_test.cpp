@@ -178,8 +178,10 @@ TEST_F(DocumentHints, ChangesDuringTheLoadAreAppliedAfterIt) {
       {"a card created before the load", [](BusyFolder& f) { f.put(u"c.vcf", card("c", "Carl", "Late")); },
        nothing, {"Kim Ash", "Anna Klein", "Carl Late"}},
   };
+  // The reading also runs ahead on a thread of its own (start_reading).
+  for (const bool ahead : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (ahead ? ", read ahead" : ""));
     TearDown();
     SetUp();
     auto busy = std::make_unique<BusyFolder>();
@@ -194,6 +196,7 @@ TEST_F(DocumentHints, ChangesDuringTheLoadAreAppliedAfterIt) {
     document->store().logon([this](Message m) { EXPECT_TRUE(document->handle_store_message(m)); });
     c.before_load(*f);
     f->while_listed = c.while_listed;
+    if (ahead) document->start_reading();
     document->load();
     EXPECT_EQ(names_of(document->sorted()), c.expected);
     EXPECT_EQ(names_of(document->filtered()), c.expected);
