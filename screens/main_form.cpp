@@ -572,8 +572,9 @@ void MainForm::get_menu(intptr_t, const std::u16string& name, std::u16string& ca
   } else if (name == u"NewContact") {
     new_contact();
   } else if (name == u"NewOrUpdateContact") {
-    // Which number is to be saved, under the menu's own title.
-    caption = text(u"NewOrUpdateContact") + u" " + m_pending_number;
+    // The number to be saved is the menu's title: the user sees what the
+    // entries would save.
+    caption = m_pending_number;
     entries.push_back(entry(u"Add2NewContact"));
     entries.push_back(entry(u"Add2Existing"));
     entries.push_back(cancel_entry());
