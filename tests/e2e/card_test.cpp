@@ -183,9 +183,11 @@ TEST_F(CardTest, ANewContactIsMadeAndOpensInEditMode) {
   ASSERT_EQ(r.seen.size(), 1u);
   EXPECT_TRUE(r.seen[0].shows("Add photo") && r.seen[0].shows("Add a field")) << r.out;
   EXPECT_TRUE(r.seen[0].texts_of("big").empty());
+  EXPECT_NE(r.log.find("MainForm: new contact "), std::string::npos) << r.log;
+  // The program ended with the card still empty: the card went with it.
   size_t cards = 0;
   for (const auto& file : fsys::directory_iterator(folder())) cards += file.path().extension() == ".vcf";
-  EXPECT_EQ(cards, 3u);
+  EXPECT_EQ(cards, 2u);
 }
 
 TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {
