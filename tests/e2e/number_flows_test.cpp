@@ -92,7 +92,7 @@ bool main_form_alone(const Snapshot& s) {
          s.texts_of("firstname").empty() && !s.shows("Choose a contact") && !s.shows("Add a field");
 }
 bool offers_number(const Snapshot& s) {
-  return s.text("caption", kUnknown) && s.shows("Add to a new contact") && s.shows("Add to an existing contact");
+  return s.text("caption", kUnknown) && s.shows("Add to a new contact") && s.shows("Add to a contact");
 }
 
 class NumberFlowsTest : public ::testing::Test {
