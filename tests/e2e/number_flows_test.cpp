@@ -258,6 +258,8 @@ const StartingState kStates[] = {
     {"Selector", cmdline(std::string("open:") + kUnknown) + kAddToExisting, ""},
     {"NewOrUpdateContact", cmdline(std::string("open:") + kUnknown), ""},
     {"FieldChooser", cmdline(std::string("open:") + kUnknown) + kAddToNew, ""},
+    // Left by the command line, the blank card goes as it would by back.
+    {"BlankNewCard", std::string(kMainMenu) + kNewContact, ""},
 };
 
 const NumberCase kNumbers[] = {
@@ -358,6 +360,17 @@ TEST_F(NumberFlowsTest, ANewContactLeftEmptyIsDeletedOneWithANameKept) {
   const std::vector<fsys::path> cards = new_cards();
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_NE(slurp(cards[0]).find("FN:Carla"), std::string::npos) << slurp(cards[0]);
+  fsys::remove(cards[0]);
+
+  // A blank card that was there before is not this program's to delete:
+  // opened (the nameless first row) and left, it stays.
+  const char blank[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:blank\r\nN:;;;;\r\nFN:\r\nEND:VCARD\r\n";
+  std::ofstream(folder() / "blank.vcf", std::ios::binary) << blank;
+  r = run(std::string(kStarted) + "tap 100 55\nidle\n" + kLook + kBack + "wait 300\nidle\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.seen.size(), 1u) << r.out;
+  EXPECT_TRUE(r.look(0).shows("Add photo") || r.look(0).element("edit_mode")) << "the blank card showed\n" << r.out;
+  EXPECT_EQ(card("blank.vcf"), blank);
 }
 
 }  // namespace
