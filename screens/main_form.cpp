@@ -345,11 +345,10 @@ void MainForm::add_number_to(uint32_t contact_id, FieldKind kind) {
   Contact base = entry->contact;
   base.photo.reset();
   if (base.field(kind)) {
-    // Another program gave it that kind meanwhile: its number stays, and
-    // the chooser (which no longer offers the kind) asks again.
+    // Another program gave it that kind meanwhile: its number stays. The
+    // chooser closes onto the selector, where the user can choose again.
     log() << u"MainForm: " << field_kind_name(kind) << u" taken meanwhile\n";
     tell_user(u"NumberKindTaken", text(field_kind_name(kind)));
-    m_field_chooser->open(contact_id, this, true);
     return;
   }
   Contact edited = base;
