@@ -583,6 +583,9 @@ void MainForm::get_menu(intptr_t, const std::u16string& name, std::u16string& ca
     m_field_chooser->open(std::nullopt, this, true);
   } else if (name == u"Add2Existing") {
     m_menu->close();
+    // The filter is shared: the main form's keypad goes with its number, so
+    // that nothing here shows a number the filter no longer follows.
+    close_keypad(false);
     m_selector->open();
   } else if (name == u"About") {
     about();

@@ -207,6 +207,21 @@ TEST_F(NumberFlowsTest, AnUnknownNumberGoesIntoAnExistingContactAsTheChosenKind)
   EXPECT_TRUE(new_cards().empty());
 }
 
+TEST_F(NumberFlowsTest, BackFromTheSelectorTheKeypadAgreesWithTheList) {
+  // The selector empties the shared filter; the main form's keypad must not
+  // be left showing the digit typed before (which Call would dial) over
+  // the whole list.
+  const Outcome r = run(std::string(kStarted) + "key 2\nidle\n" + kLook + cmdline(std::string("open:") + kUnknown) +
+                        kAddToExisting + kBack + kLook);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.seen.size(), 2u) << r.out;
+  EXPECT_EQ(r.look(0).texts_of("text_button_call"), std::vector<std::string>{"2"}) << r.out;
+  const Snapshot& back = r.look(1);
+  EXPECT_TRUE(main_form_alone(back)) << r.out;
+  EXPECT_TRUE(back.shows("Lee[s: Ann]")) << r.out;
+  EXPECT_TRUE(back.texts_of("text_button_call").empty()) << r.out;
+}
+
 TEST_F(NumberFlowsTest, AnUnknownNumberGoesIntoANewContactOpenedForEditing) {
   const Outcome r = run(std::string(kStarted) + cmdline(std::string("open:") + kUnknown) + kAddToNew + kLook +
                         kFirstKind + kLook + kBack + kBack + kLook);
