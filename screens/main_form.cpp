@@ -1,6 +1,7 @@
 #include "screens/main_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "actions/actions.h"
 #include "actions/hand_off_uri.h"
@@ -12,6 +13,8 @@
 #include "model/call_log.h"
 #include "model/contact_store.h"
 #include "model/document.h"
+#include "model/vcard.h"
+#include "model/vcard_mapping.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
 #include "screens/contact_form.h"
@@ -20,6 +23,7 @@
 #include "screens/favorites_view.h"
 #include "screens/recents_container.h"
 #include "screens/reload_screen.h"
+#include "screens/select_field_form.h"
 #include "screens/user_message.h"
 #include "shell/application.h"
 #include "shell/catalog.h"
@@ -71,6 +75,30 @@ void set_badge_text(Element& badge, const std::u16string& text) {
 }
 
 
+// A card that holds nothing a person entered: no name, no field, no photo,
+// nothing else another program added; only what a new card is made with.
+bool blank_card(std::string_view bytes) {
+  const VCardText card = parse_vcard(bytes);
+  if (!card.has_card || !card.has_end) return false;
+  for (const VCardProperty& p : card.properties) {
+    if (!p.valid) return false;
+    if (p.depth != 1) return false;
+    if (p.name == "VERSION" || p.name == "PRODID" || p.name == "UID" || p.name == "REV") continue;
+    if (p.name == "N" && p.value.find_first_not_of("; \t") == std::string::npos) continue;
+    if (p.name == "FN" && p.value.find_first_not_of(" \t") == std::string::npos) continue;
+    return false;
+  }
+  const Contact read = read_vcard(card).contact;
+  return read.first_name.empty() && read.last_name.empty() && read.company.empty() && read.fields.empty();
+}
+
+std::u16string trimmed(std::u16string_view text) {
+  constexpr std::u16string_view kBlanks = u" \t\r\n";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::u16string_view::npos) return {};
+  return std::u16string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
 }  // namespace
 
 void MainForm::TabRole::on_click(Element& element, const ButtonClick&) {
@@ -82,13 +110,15 @@ void MainForm::KeypadButtonRole::on_click(Element&, const ButtonClick&) { m_form
 void MainForm::SelectorOwner::contact_chosen(const ContactEntry& entry) {
   log() << u"MainForm: chosen for the number: " << entry.contact.id << u" " << display_name(entry.contact)
         << u"\n";
-  m_form.m_selector->close(true);
+  // The selector stays below: backing out of the chooser goes back to it.
+  m_form.m_field_chooser->open(entry.contact.id, &m_form, true);
 }
 
 MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_document(document) {
   Stopwatch watch;
   m_reload = std::make_unique<ReloadScreen>(m_skin);
   m_card = std::make_unique<ContactForm>(m_skin, m_document);
+  m_field_chooser = std::make_unique<SelectFieldForm>(m_skin, m_document);
   m_contacts = std::make_unique<ContactsListView>(m_skin, *this, m_document);
   m_recents = std::make_unique<RecentsContainer>(m_skin, m_document);
   m_favorites = std::make_unique<FavoritesView>(m_skin, m_document);
@@ -103,6 +133,9 @@ MainForm::MainForm(LoadedSkin& skin, Document& document) : m_skin(skin), m_docum
 }
 
 MainForm::~MainForm() {
+  // Leaving the program leaves the card too.
+  if (m_card->is_open()) discard_if_blank();
+  m_field_chooser->forget_chooser(this);
   m_document.remove_listener(this);
   m_skin.remove_listener(this);
   if (Application* app = Application::instance()) {
@@ -270,17 +303,74 @@ void MainForm::open_contact(const ContactEntry& chosen) {
 
 void MainForm::new_contact() {
   return_to_main_form();
-  Contact contact;
+  if (create_and_open(Contact{})) m_blank_contact = m_card->entry().contact.id;
+}
+
+bool MainForm::create_and_open(Contact contact) {
   if (!m_document.store().create_contact(contact)) {
     tell_user(u"SaveFailed");
-    return;
+    return false;
   }
   log() << u"MainForm: new contact " << int64_t(contact.id) << u"\n";
   // The store's report of the new card comes later; the card shows the
-  // empty contact until then.
+  // contact as made until then, and takes the Document's entry when it
+  // comes.
   ContactEntry entry;
   entry.contact = std::move(contact);
   m_card->open(entry, true);
+  return true;
+}
+
+void MainForm::kind_chosen(SelectFieldForm&, std::optional<uint32_t> contact_id, FieldKind kind) {
+  if (m_pending_number.empty()) return;
+  log() << u"MainForm: the number " << m_pending_number << u" as " << field_kind_name(kind) << u"\n";
+  if (contact_id) {
+    add_number_to(*contact_id, kind);
+    return;
+  }
+  return_to_main_form();
+  Contact contact;
+  contact.fields.emplace_back(kind, m_pending_number);
+  create_and_open(std::move(contact));
+}
+
+void MainForm::add_number_to(uint32_t contact_id, FieldKind kind) {
+  const ContactEntry* entry = m_document.find_entry(contact_id);
+  if (!entry) {
+    m_selector->close(true);
+    tell_user(u"ContactGone");
+    return;
+  }
+  // The contact as it is now, not as it was when it was chosen.
+  Contact base = entry->contact;
+  base.photo.reset();
+  if (base.field(kind)) {
+    // Another program gave it that kind meanwhile: its number stays. The
+    // chooser closes onto the selector, where the user can choose again.
+    log() << u"MainForm: " << field_kind_name(kind) << u" taken meanwhile\n";
+    tell_user(u"NumberKindTaken", text(field_kind_name(kind)));
+    return;
+  }
+  Contact edited = base;
+  edited.fields.emplace_back(kind, m_pending_number);
+  m_selector->close(true);
+  if (!tell_if_failed(m_document.store().update_contact(base, edited))) return;
+  // The card shows the new field once the store's change comes back.
+  open_contact(*entry);
+}
+
+void MainForm::discard_if_blank() {
+  if (!m_blank_contact) return;
+  const uint32_t id = *std::exchange(m_blank_contact, std::nullopt);
+  ContactStore& store = m_document.store();
+  const std::u16string file = store.file_of(id);
+  if (file.empty()) return;
+  // What the card's file holds now: the editors write at once, so a name
+  // just typed is there even before the Document has heard of it.
+  const std::optional<std::string> bytes = store.folder().read(file, ContactStore::kMaxCardBytes);
+  if (!bytes || !blank_card(*bytes)) return;
+  log() << u"MainForm: the new contact " << int64_t(id) << u" was left empty: deleted\n";
+  store.delete_contact(id);
 }
 
 void MainForm::refresh_badge() {
@@ -322,6 +412,7 @@ void MainForm::on_screen_popped(Element* screen) {
   // However the menu closed (a command, Cancel, Backspace), the menu
   // button shows it is closed.
   if (screen == &m_menu->root() && m_button_menu) m_button_menu->select(0, false);
+  if (screen == m_card.get()) discard_if_blank();
 }
 
 bool MainForm::on_app_key(const KeyEvent& key) {
@@ -354,9 +445,12 @@ bool MainForm::on_app_key(const KeyEvent& key) {
 void MainForm::return_to_main_form() {
   Application* app = Application::instance();
   if (!app || !app->on_stack(this)) return;
-  // The cards leave through their editors' save.
+  // The cards leave through their editors' save; the number's chooser and
+  // the selector simply close.
   m_card->close_saving();
   m_favorites->card().close_saving();
+  m_field_chooser->close();
+  if (m_selector->is_open()) m_selector->close(true);
   while (app->top() && app->top() != this) {
     Element* top = app->top();
     if (top == &m_menu->root()) m_menu->close();
@@ -376,15 +470,19 @@ void MainForm::on_command_line(const std::u16string& text) {
   constexpr std::u16string_view kOpen = u"open:";
   const size_t at = text.find(kOpen);
   if (text.size() <= kOpen.size() || at == std::u16string::npos) return;
-  const std::u16string number = text.substr(at + kOpen.size());
+  const std::u16string number = trimmed(std::u16string_view(text).substr(at + kOpen.size()));
+  // Whatever shows goes first (an editor saving what was typed), so that
+  // no menu or card opens over another.
   return_to_main_form();
-  if (ContactEntry* found = m_document.find_by_number(number)) {
+  if (number.empty()) {
+    new_contact();
+  } else if (ContactEntry* found = m_document.find_by_number(number)) {
     close_keypad(false);
     open_contact(*found);
-  } else if (!number.empty()) {
-    log() << u"MainForm: no contact has the number " << number << u"\n";
   } else {
-    new_contact();
+    log() << u"MainForm: no contact has the number " << number << u"\n";
+    m_pending_number = number;
+    m_menu->open(u"NewOrUpdateContact", u"", MenuOpen::Push);
   }
 }
 
@@ -472,6 +570,23 @@ void MainForm::get_menu(intptr_t, const std::u16string& name, std::u16string& ca
     log() << u"MainForm: " << name << u"\n";
   } else if (name == u"NewContact") {
     new_contact();
+  } else if (name == u"NewOrUpdateContact") {
+    // The number to be saved is the menu's title: the user sees what the
+    // entries would save.
+    caption = m_pending_number;
+    entries.push_back(entry(u"Add2NewContact"));
+    entries.push_back(entry(u"Add2Existing"));
+    entries.push_back(cancel_entry());
+  } else if (name == u"Add2NewContact") {
+    // The menu goes first, so that the next screen is pushed over this one.
+    m_menu->close();
+    m_field_chooser->open(std::nullopt, this, true);
+  } else if (name == u"Add2Existing") {
+    m_menu->close();
+    // The filter is shared: the main form's keypad goes with its number, so
+    // that nothing here shows a number the filter no longer follows.
+    close_keypad(false);
+    m_selector->open();
   } else if (name == u"About") {
     about();
   } else if (name == u"Help") {

@@ -7,8 +7,15 @@
 // The contacts page is a ContactsListView (with its alphabet ruler, which
 // slides away while the keypad is open), the favourites page a
 // FavoritesView with the same rows, the recents page a RecentsContainer.
-// It owns the contact selector (ContactSelectorForm) that adding a number
-// to an existing contact opens.
+// It owns the contact card, and for a number to be saved (a later start's
+// "open:NUMBER" that no contact has) the menu "NewOrUpdateContact", the
+// field chooser in number mode and the contact selector: the number goes
+// into a new contact or, under the chosen kind, into an existing one.
+// Every command line first brings the user back to this form, closing what
+// is on top; an editor open there saves what was typed.
+//
+// A contact made empty by "NewContact" is deleted again when its card is
+// left with nothing entered, so the address book gathers no blank cards.
 //
 // It is the Application's listener once the splash has handed over:
 // command lines of later starts ("contacts", "favorites", "recents",
@@ -20,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +35,7 @@
 #include "model/refresh_hint.h"
 #include "screens/contacts_list_view.h"
 #include "screens/keyboard_container.h"
+#include "screens/select_field_form.h"
 #include "shell/application_listener.h"
 #include "ui/binding_role.h"
 #include "ui/form.h"
@@ -53,7 +62,8 @@ class MainForm : public Form,
                  public SkinListener,
                  public DocumentListener,
                  public KeypadListener,
-                 public ContactsListOwner {
+                 public ContactsListOwner,
+                 public FieldKindChooser {
  public:
   MainForm(LoadedSkin& skin, Document& document);
   ~MainForm() override;
@@ -68,6 +78,9 @@ class MainForm : public Form,
   FavoritesView& favorites() const { return *m_favorites; }
   RecentsContainer& recents() const { return *m_recents; }
   ContactSelectorForm& selector() const { return *m_selector; }
+  SelectFieldForm& field_chooser() const { return *m_field_chooser; }
+  // The number waiting to be saved into a new or an existing contact.
+  const std::u16string& pending_number() const { return m_pending_number; }
   MultiNodeElement* tab_button(Tab tab) const;
   MultiNodeElement* menu_button() const { return m_button_menu; }
   Element* badge() const { return m_recent_count; }
@@ -123,6 +136,10 @@ class MainForm : public Form,
   void open_contact(const ContactEntry& entry);
   // An empty contact made in the store, its card opened in edit mode.
   void new_contact();
+  // The pending number under the kind chosen: into the existing contact
+  // (its card then shows it), or into a new contact whose card opens in
+  // edit mode.
+  void kind_chosen(SelectFieldForm& form, std::optional<uint32_t> contact_id, FieldKind kind) override;
   ContactForm& card() const { return *m_card; }
   KeyboardContainer& keypad() const { return *m_keypad; }
 
@@ -160,6 +177,12 @@ class MainForm : public Form,
   void show_pages();
   void open_menu();
   void return_to_main_form();
+  // Makes the contact in the store and opens its card in edit mode.
+  bool create_and_open(Contact contact);
+  void add_number_to(uint32_t contact_id, FieldKind kind);
+  // Deletes the contact "NewContact" made when its card has been left
+  // with nothing in it.
+  void discard_if_blank();
   void push_reload_screen();
   void main_menu(std::vector<MenuEntry>& entries) const;
   // The confirmed test commands; false for other names.
@@ -175,6 +198,7 @@ class MainForm : public Form,
   SelectorOwner m_selector_owner{*this};
   std::unique_ptr<ReloadScreen> m_reload;
   std::unique_ptr<ContactForm> m_card;
+  std::unique_ptr<SelectFieldForm> m_field_chooser;
   std::unique_ptr<ContactSelectorForm> m_selector;
   std::unique_ptr<ContactsListView> m_contacts;
   std::unique_ptr<RecentsContainer> m_recents;
@@ -197,6 +221,9 @@ class MainForm : public Form,
   ListElement* m_contacts_list = nullptr;
 
   Tab m_tab = Tab::Contacts;
+  std::u16string m_pending_number;
+  // The contact "NewContact" made, while its card shows it.
+  std::optional<uint32_t> m_blank_contact;
 };
 
 }  // namespace teldora

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/screen_reading.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
@@ -29,6 +30,7 @@ namespace teldora {
 namespace {
 
 namespace fsys = std::filesystem;
+using namespace e2e;
 
 constexpr int kWidth = 240;
 
@@ -39,78 +41,6 @@ const char kAnn[] =
     "NOTE:kept as it is\r\nEND:VCARD\r\n";
 const char kBen[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ben\r\nN:Adams;Ben;;;\r\nFN:Ben Adams\r\nEND:VCARD\r\n";
 
-// One line of the texts listing, or one element of the dump.
-struct Listed {
-  std::string id;
-  int x = 0, y = 0, w = 0, h = 0;
-  std::string text;
-  int cx() const { return x + w / 2; }
-  int cy() const { return y + h / 2; }
-};
-
-// What one "texts" then "dump" showed.
-struct Snapshot {
-  std::vector<Listed> texts;
-  std::vector<Listed> elements;
-
-  std::vector<std::string> texts_of(const std::string& id) const {
-    std::vector<std::string> out;
-    for (const Listed& l : texts)
-      if (l.id == id) out.push_back(l.text);
-    return out;
-  }
-  const Listed* text(const std::string& id, const std::string& text) const {
-    for (const Listed& l : texts)
-      if (l.id == id && l.text == text) return &l;
-    return nullptr;
-  }
-  const Listed* element(const std::string& id) const {
-    for (const Listed& l : elements)
-      if (l.id == id && l.w > 0) return &l;
-    return nullptr;
-  }
-  bool shows(const std::string& text) const {
-    return std::any_of(texts.begin(), texts.end(), [&](const Listed& l) { return l.text == text; });
-  }
-};
-
-// Each snapshot is a texts listing closed by a dump.
-std::vector<Snapshot> snapshots(const std::string& out) {
-  std::vector<Snapshot> all(1);
-  bool in_dump = false;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    const size_t brace = line.find('{');
-    const size_t position = line.find("} position=");
-    if (brace != std::string::npos && position != std::string::npos) {
-      Listed l;
-      l.id = line.substr(brace + 1, position - brace - 1);
-      std::istringstream at(line.substr(position + 11));
-      std::string size;
-      at >> l.x >> l.y >> size >> l.h;
-      l.w = std::stoi(size.substr(size.find('=') + 1));
-      all.back().elements.push_back(l);
-      in_dump = true;
-      continue;
-    }
-    if (in_dump) all.emplace_back();
-    in_dump = false;
-    const size_t tab1 = line.find('\t');
-    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
-    Listed l;
-    l.id = line.substr(0, tab1);
-    std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    rect >> l.x >> l.y >> l.w >> l.h;
-    l.text = line.substr(tab2 + 1);
-    all.back().texts.push_back(l);
-  }
-  if (all.back().texts.empty() && all.back().elements.empty()) all.pop_back();
-  return all;
-}
-
-std::string tap_at(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; }
-std::string tap(const Listed* at) { return at ? tap_at(at->cx(), at->cy()) : "# nothing to tap\n"; }
 // The button at the right end of the field row showing this value.
 std::string tap_row_end(const Listed* big) { return big ? tap_at(kWidth - 24, big->y + 18) : "# no row\n"; }
 
@@ -121,13 +51,6 @@ constexpr char kScrollToEnd[] = "down 120 300\nmove 120 220\nmove 120 140\nmove 
 
 // The editors' back button sits where the card's own is, in the same bar.
 std::string tap_back(const Snapshot& card) { return tap(card.element("cancel")); }
-
-std::string slurp(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Outcome {
   int exit_code = -1;
@@ -260,9 +183,11 @@ TEST_F(CardTest, ANewContactIsMadeAndOpensInEditMode) {
   ASSERT_EQ(r.seen.size(), 1u);
   EXPECT_TRUE(r.seen[0].shows("Add photo") && r.seen[0].shows("Add a field")) << r.out;
   EXPECT_TRUE(r.seen[0].texts_of("big").empty());
+  EXPECT_NE(r.log.find("MainForm: new contact "), std::string::npos) << r.log;
+  // The program ended with the card still empty: the card went with it.
   size_t cards = 0;
   for (const auto& file : fsys::directory_iterator(folder())) cards += file.path().extension() == ".vcf";
-  EXPECT_EQ(cards, 3u);
+  EXPECT_EQ(cards, 2u);
 }
 
 TEST_F(CardTest, EditModeAddsItsTwoRowsAndTakesThemAway) {

@@ -234,11 +234,12 @@ TEST_F(ScreensTest, LaterCommandLinesKeepTheirOrderAfterTheStartsOwn) {
 TEST_F(ScreensTest, OpenCommandFindsTheContactByNumber) {
   add_card("ann", "Ann", "Lee", "+49 170 5551234");
   const Outcome r = run(std::string(kStarted) + "tap 210 20\nidle\ncmdline open:01705551234\nidle\n"
-                                            "cmdline open:999\nidle\nshot after.png\n");
+                                            "cmdline open:999\nidle\nkey Backspace\nidle\nshot after.png\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(in_order(r.log, {"MainForm: command line open:01705551234\n", "MainForm: open contact ",
                                " Ann Lee\n", "ContactForm: open ", "MainForm: no contact has the number 999\n"}));
-  // The menu that was open went its normal way first.
+  // The menu that was open went its normal way first (the one offering to
+  // save 999 is closed again for the shot).
   EXPECT_EQ(r.shot("after.png").at(kMenuX, kTabY), kTabOff);
 }
 
