@@ -1,9 +1,13 @@
 #include "gfx/picture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <utility>
 
+#include "gfx/copy_op.h"
 #include "gfx/nine_plan.h"
+#include "gfx/pixel.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
 
@@ -26,6 +30,25 @@ Picture::Picture(std::u16string name, std::unique_ptr<Bitmap16> bitmap, int32_t 
 
 Point Picture::size() const {
   return m_bitmap ? Point{m_bitmap->width(), m_bitmap->height()} : Point{};
+}
+
+const SourceKinds& Picture::kinds() const {
+  if (m_kinds_known) return m_kinds;
+  m_kinds_known = true;
+  m_kinds = SourceKinds{false, true};
+  if (!m_bitmap || !m_bitmap->pixels()) return m_kinds;
+  for (int32_t y = 0; y < m_bitmap->height(); ++y) {
+    const uint16_t* row = m_bitmap->row(y);
+    bool key = false;
+    bool unmarked = false;
+    for (int32_t x = 0; x < m_bitmap->width(); ++x) {
+      key |= row[x] == kColorKey;
+      unmarked |= (row[x] & kOpacityMark) == 0;
+    }
+    m_kinds.has_key |= key;
+    m_kinds.all_marked &= !unmarked;
+  }
+  return m_kinds;
 }
 
 void Picture::draw(RenderSurface& target, Point position, Point size, const SpanOp& op, Point p0,
@@ -55,15 +78,44 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
   const bool strip_x = p2.x > p1.x;
   const bool strip_y = p2.y > p1.y;
 
+  // When what the operation draws does not depend on the destination, it
+  // draws what a plain copy draws, and every destination row made from one
+  // bitmap row is the same: each is drawn once and copied after that.
+  static const CopyOp copy;
+  const bool overwrites = op.overwrites(kinds());
+  const SpanOp& row_op = overwrites ? static_cast<const SpanOp&>(copy) : op;
+  // Which destination row each bitmap row went to (-1: none yet).
+  int32_t on_stack[256];
+  std::vector<int32_t> on_heap;
+  int32_t* drawn_at = on_stack;
+  if (overwrites) {
+    const size_t rows = size_t(m_bitmap->height());
+    if (rows > std::size(on_stack)) {
+      on_heap.resize(rows);
+      drawn_at = on_heap.data();
+    }
+    std::fill(drawn_at, drawn_at + rows, -1);
+  }
+  const size_t row_bytes = size_t(px.size) * sizeof(uint16_t);
+
   auto draw_row = [&](int32_t dst_y, int32_t src_y) {
     uint16_t* row = dst->row(dst_y) + px.pos;
-    const uint16_t* src = m_bitmap->row(src_y >> shift);
-    op.shifted_span(row, src, px.start_src, px.start, shift);
+    const int32_t bitmap_y = src_y >> shift;
+    if (overwrites) {
+      int32_t& earlier = drawn_at[bitmap_y];
+      if (earlier >= 0) {
+        std::memcpy(row, dst->row(earlier) + px.pos, row_bytes);
+        return;
+      }
+      earlier = dst_y;
+    }
+    const uint16_t* src = m_bitmap->row(bitmap_y);
+    row_op.shifted_span(row, src, px.start_src, px.start, shift);
     row += px.start;
     if (strip_x && px.middle > 0)
-      op.wrapped_span(row, src, p1.x + px.phase, px.middle, shift, p1.x, p2.x);
+      row_op.wrapped_span(row, src, p1.x + px.phase, px.middle, shift, p1.x, p2.x);
     row += px.middle;
-    op.shifted_span(row, src, px.end_src, px.end, shift);
+    row_op.shifted_span(row, src, px.end_src, px.end, shift);
   };
 
   int32_t y = py.pos;
