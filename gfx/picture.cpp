@@ -104,7 +104,15 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
     if (overwrites) {
       int32_t& earlier = drawn_at[bitmap_y];
       if (earlier >= 0) {
-        std::memcpy(row, dst->row(earlier) + px.pos, row_bytes);
+        const uint16_t* same = dst->row(earlier) + px.pos;
+        if (strip_x || px.middle == 0) {
+          std::memcpy(row, same, row_bytes);
+        } else {
+          // The middle part is not drawn: only the two ends are the same.
+          const int32_t skip = px.start + px.middle;
+          std::memcpy(row, same, size_t(px.start) * sizeof(uint16_t));
+          std::memcpy(row + skip, same + skip, size_t(px.end) * sizeof(uint16_t));
+        }
         return;
       }
       earlier = dst_y;
