@@ -76,13 +76,15 @@ bool ContactStore::logon(Window& window) {
 bool ContactStore::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
 
 ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded& out) {
-  std::optional<CardStamp> stamp = m_folder->stamp(name);
-  if (!stamp) return CardRead::Gone;
-  if (stamp->size > kMaxCardBytes) return CardRead::TooLarge;
-  std::optional<std::string> bytes = m_folder->read(name, kMaxCardBytes);
-  if (!bytes) return m_folder->stamp(name) ? CardRead::Unreadable : CardRead::Gone;
-  out.stamp = *stamp;
-  out.bytes = std::move(*bytes);
+  CardBytes card = m_folder->read_card(name, kMaxCardBytes);
+  switch (card.status) {
+    case CardBytes::Status::gone: return CardRead::Gone;
+    case CardBytes::Status::too_large: return CardRead::TooLarge;
+    case CardBytes::Status::unreadable: return CardRead::Unreadable;
+    case CardBytes::Status::ok: break;
+  }
+  out.stamp = card.stamp;
+  out.bytes = std::move(card.bytes);
   VCardReading reading = read_vcard(parse_vcard(out.bytes));
   out.contact = std::move(reading.contact);
   out.key = ContactIndex::uid_key(reading.uid);
