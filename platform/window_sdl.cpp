@@ -204,7 +204,10 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     SDL_RenderCopy(m_renderer, texture, &r, &r);
     SDL_RenderPresent(m_renderer);
   }
+  // A frame of the display covers the whole window: an asked-for paint is
+  // done with it.
   void shown(const uint16_t* pixels, int pitch, int width, int height) {
+    painted();
     keep_frame(pixels, pitch, width, height);
   }
 

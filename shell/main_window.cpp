@@ -309,6 +309,10 @@ void MainWindow::frame() {
   RenderSurface surface = RenderSurface::view(*buffer);
   m_host->draw(surface);
   m_display->swap();
+  if (!m_first_frame_shown) {
+    m_first_frame_shown = true;
+    log_timed(u" start: first frame\n");
+  }
 }
 
 void MainWindow::send_pen_up(uint32_t stamp) {
@@ -439,6 +443,13 @@ void MainWindow::on_activate(const msg::Activate& m) {
 }
 
 void MainWindow::on_paint() {
+  if (m_display) {
+    // Full screen: the display shows each frame whole, so a picture drawn
+    // through the window would be covered by the next frame at once. That
+    // frame draws everything instead, and its presentation ends the paint.
+    if (m_host) m_host->redraw_all();
+    return;
+  }
   const ScreenInfo r = client_area();
   const int w = std::max(1, r.client_width), h = std::max(1, r.client_height);
   if (!m_paint_bitmap || m_paint_bitmap->width() != w || m_paint_bitmap->height() != h)

@@ -154,6 +154,7 @@ class MainWindow {
   uint64_t m_frame_started_us = 0;
   uint64_t m_next_frame_us = 0;
   uint64_t m_loop_turns = 0;
+  bool m_first_frame_shown = false;  // " start: first frame" is logged once
   uint64_t m_frames_run = 0;
   NativeEditClient* m_native_edit = nullptr;
   std::unique_ptr<TextField> m_field;
