@@ -78,52 +78,80 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
   const bool strip_x = p2.x > p1.x;
   const bool strip_y = p2.y > p1.y;
 
-  // When what the operation draws does not depend on the destination, it
-  // draws what a plain copy draws, and every destination row made from one
-  // bitmap row is the same: each is drawn once and copied after that.
+  // Where what the operation draws does not depend on the destination (the
+  // part of the bitmap row it draws from has no pixel the rule would blend
+  // or leave out), it draws what a plain copy draws: such a part is drawn
+  // once for each bitmap row and copied into every later destination row
+  // made from that row, and its tiled middle is doubled with memcpy. Parts
+  // that blend are drawn through the operation, the tiled middle as one span
+  // over a row of the tiled source.
   static const CopyOp copy;
-  const bool overwrites = op.overwrites(kinds());
-  const SpanOp& row_op = overwrites ? static_cast<const SpanOp&>(copy) : op;
-  // Which destination row each bitmap row went to (-1: none yet).
-  int32_t on_stack[256];
-  std::vector<int32_t> on_heap;
-  int32_t* drawn_at = on_stack;
-  if (overwrites) {
-    const size_t rows = size_t(m_bitmap->height());
-    if (rows > std::size(on_stack)) {
-      on_heap.resize(rows);
-      drawn_at = on_heap.data();
-    }
-    std::fill(drawn_at, drawn_at + rows, -1);
+  struct RowPlan {
+    int32_t drawn_at = -1;  // the first destination row drawn from it
+    bool known = false;
+    bool copies[3] = {};    // start, middle, end draw as a copy
+  };
+  RowPlan on_stack[128];
+  std::vector<RowPlan> on_heap;
+  RowPlan* rows = on_stack;
+  const size_t bitmap_rows = size_t(m_bitmap->height());
+  if (bitmap_rows > std::size(on_stack)) {
+    on_heap.resize(bitmap_rows);
+    rows = on_heap.data();
   }
-  const size_t row_bytes = size_t(px.size) * sizeof(uint16_t);
+  const bool whole_copies = op.overwrites(kinds());
+  const int32_t part_len[3] = {px.start, strip_x ? px.middle : 0, px.end};
+  const int32_t part_at[3] = {0, px.start, px.start + px.middle};
+  // The source columns (scaled) each part reads.
+  const int32_t part_first[3] = {px.start_src, p1.x, px.end_src};
+  const int32_t part_last[3] = {px.start_src + px.start, p2.x, px.end_src + px.end};
+  auto plan_row = [&](RowPlan& plan, const uint16_t* src) {
+    plan.known = true;
+    for (int k = 0; k < 3; ++k) {
+      if (whole_copies) {
+        plan.copies[k] = true;
+        continue;
+      }
+      if (part_len[k] <= 0) continue;
+      SourceKinds part{false, true};
+      for (int32_t x = part_first[k] >> shift; x <= (part_last[k] - 1) >> shift; ++x) {
+        part.has_key |= src[x] == kColorKey;
+        part.all_marked &= (src[x] & kOpacityMark) != 0;
+      }
+      plan.copies[k] = op.overwrites(part);
+    }
+  };
+  thread_local std::vector<uint16_t> tile;
+  int32_t tile_row = -1;
 
   auto draw_row = [&](int32_t dst_y, int32_t src_y) {
     uint16_t* row = dst->row(dst_y) + px.pos;
     const int32_t bitmap_y = src_y >> shift;
-    if (overwrites) {
-      int32_t& earlier = drawn_at[bitmap_y];
-      if (earlier >= 0) {
-        const uint16_t* same = dst->row(earlier) + px.pos;
-        if (strip_x || px.middle == 0) {
-          std::memcpy(row, same, row_bytes);
-        } else {
-          // The middle part is not drawn: only the two ends are the same.
-          const int32_t skip = px.start + px.middle;
-          std::memcpy(row, same, size_t(px.start) * sizeof(uint16_t));
-          std::memcpy(row + skip, same + skip, size_t(px.end) * sizeof(uint16_t));
-        }
-        return;
-      }
-      earlier = dst_y;
-    }
     const uint16_t* src = m_bitmap->row(bitmap_y);
-    row_op.shifted_span(row, src, px.start_src, px.start, shift);
-    row += px.start;
-    if (strip_x && px.middle > 0)
-      row_op.wrapped_span(row, src, p1.x + px.phase, px.middle, shift, p1.x, p2.x);
-    row += px.middle;
-    row_op.shifted_span(row, src, px.end_src, px.end, shift);
+    RowPlan& plan = rows[bitmap_y];
+    if (!plan.known) plan_row(plan, src);
+    const uint16_t* earlier = plan.drawn_at >= 0 ? dst->row(plan.drawn_at) + px.pos : nullptr;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t n = part_len[k];
+      if (n <= 0) continue;
+      uint16_t* at = row + part_at[k];
+      if (plan.copies[k] && earlier) {
+        std::memcpy(at, earlier + part_at[k], size_t(n) * sizeof(uint16_t));
+      } else if (k != 1) {
+        (plan.copies[k] ? static_cast<const SpanOp&>(copy) : op)
+            .shifted_span(at, src, part_first[k], n, shift);
+      } else if (plan.copies[k]) {
+        copy.wrapped_span(at, src, p1.x + px.phase, n, shift, p1.x, p2.x);
+      } else {
+        if (tile_row != bitmap_y) {
+          tile.resize(size_t(n));
+          copy.wrapped_span(tile.data(), src, p1.x + px.phase, n, shift, p1.x, p2.x);
+          tile_row = bitmap_y;
+        }
+        op.copy_span(at, at + n, tile.data());
+      }
+    }
+    if (plan.drawn_at < 0) plan.drawn_at = dst_y;
   };
 
   int32_t y = py.pos;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "gfx/bitmap16.h"
+#include "gfx/copy_op.h"
 #include "gfx/in_place_op.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
@@ -119,18 +121,29 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
   const Bitmap16& dst = *target.target();
   // A rule that draws the source whatever lies below makes the same row of
   // every destination row sampled from one source row: an enlarged source
-  // row is drawn once and copied.
+  // row is drawn once and copied. Any other rule goes over the sampled row,
+  // made once per source row, as one plain span.
   const bool overwrites = op.overwrites(SourceKinds{}) && src->pixels() != dst.pixels();
+  static const CopyOp sample;
+  thread_local std::vector<uint16_t> sampled;
+  if (!overwrites) sampled.resize(size_t(w));
   int64_t previous_src = -1;
   for (int64_t i = 0; i < h; ++i, fy += step_y) {
     uint16_t* row = dst.row(int32_t(y + i));
     const int64_t src_y = fy >> 10;
-    if (overwrites && src_y == previous_src) {
-      std::memcpy(row + x, dst.row(int32_t(y + i - 1)) + x, size_t(w) * sizeof(uint16_t));
-      continue;
+    if (overwrites) {
+      if (src_y == previous_src) {
+        std::memcpy(row + x, dst.row(int32_t(y + i - 1)) + x, size_t(w) * sizeof(uint16_t));
+      } else {
+        op.scaled_span(row + x, row + x + w, src->row(int32_t(src_y)), int32_t(fx0), int32_t(step_x));
+      }
+    } else {
+      if (src_y != previous_src)
+        sample.scaled_span(sampled.data(), sampled.data() + w, src->row(int32_t(src_y)), int32_t(fx0),
+                           int32_t(step_x));
+      op.copy_span(row + x, row + x + w, sampled.data());
     }
     previous_src = src_y;
-    op.scaled_span(row + x, row + x + w, src->row(int32_t(src_y)), int32_t(fx0), int32_t(step_x));
   }
 }
 

@@ -53,8 +53,9 @@ std::unique_ptr<SpanOp> op_for(Rule rule) {
 }
 
 // Pixels of a kind: plain random values (some keyed, some marked), no key
-// and all marked (what a copy may stand in for), or no key at all.
-enum class Kinds { Mixed, MarkedWithoutKey, WithoutKey };
+// and all marked (what a copy may stand in for), no key at all, or keys only
+// in the first row and the last column (some parts of some rows blend).
+enum class Kinds { Mixed, MarkedWithoutKey, WithoutKey, KeyedEdges };
 
 uint16_t pixel_of(Kinds kinds, std::mt19937& random) {
   uint16_t p = uint16_t(random());
@@ -66,6 +67,7 @@ uint16_t pixel_of(Kinds kinds, std::mt19937& random) {
       p |= kOpacityMark;
       return p == kColorKey ? 0x0020 : p;  // the key has no mark anyway
     case Kinds::WithoutKey:
+    case Kinds::KeyedEdges:
       return p == kColorKey ? 0x1234 : p;
   }
   return p;
@@ -75,7 +77,10 @@ std::shared_ptr<Picture> picture_of(int w, int h, Kinds kinds, uint32_t seed) {
   std::mt19937 random(seed);
   auto bitmap = create_bitmap(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bitmap->at(x, y) = pixel_of(kinds, random);
+    for (int x = 0; x < w; ++x) {
+      bitmap->at(x, y) = pixel_of(kinds, random);
+      if (kinds == Kinds::KeyedEdges && (y == 0 || x == w - 1)) bitmap->at(x, y) = kColorKey;
+    }
   return std::make_shared<Picture>(u"", std::move(bitmap));
 }
 
@@ -146,7 +151,7 @@ TEST(FastPaths, NinePartPicturesEqualThePixelByPixelDrawing) {
       {"odd width, whole", {7, 3}, {0, 0}, {0, 0}, {7, 3}, {7, 3}, {5, 3}, {23, 19}},
   };
   for (const Shape& shape : shapes) {
-    for (Kinds kinds : {Kinds::Mixed, Kinds::MarkedWithoutKey, Kinds::WithoutKey}) {
+    for (Kinds kinds : {Kinds::Mixed, Kinds::MarkedWithoutKey, Kinds::WithoutKey, Kinds::KeyedEdges}) {
       auto picture = picture_of(shape.bitmap.x, shape.bitmap.y, kinds, 11);
       for (int32_t shift : {0, 1, 2}) {
         const int32_t k = 1 << shift;
