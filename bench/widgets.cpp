@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -243,25 +244,32 @@ struct FrameSize {
 };
 constexpr FrameSize kSizes[] = {{480, 800, 96}, {720, 1440, 192}};
 
-// The best time of one full-frame memcpy per frame size, measured in this
-// run by BM_FrameMemcpy (which runs first).
+// The median time of one full-frame memcpy per frame size, measured once in
+// this run.
 std::map<int, double>& memcpy_seconds() {
   static std::map<int, double> seconds;
   return seconds;
 }
 
+double median_of(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
+// The median time of one memcpy of a w x h frame.
 double time_memcpy(int w, int h) {
   std::vector<uint16_t> from(size_t(w) * size_t(h), 0x1234);
   std::vector<uint16_t> to(from.size());
-  double best = 1e9;
-  for (int round = 0; round < 200; ++round) {
+  std::vector<double> times;
+  for (int round = 0; round < 301; ++round) {
     const auto start = std::chrono::steady_clock::now();
     std::memcpy(to.data(), from.data(), to.size() * sizeof(uint16_t));
     benchmark::ClobberMemory();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    times.push_back(took.count());
   }
-  return best;
+  return median_of(std::move(times));
 }
 
 void BM_FrameMemcpy(benchmark::State& state) {
@@ -286,16 +294,16 @@ void mark_all_dirty(Element& element) {
   }
 }
 
-// The time of one iteration over the memcpy of its frame, as a counter
-// shown beside the time.
+// The median time of an iteration over the median time of one memcpy of
+// its frame, as a counter shown beside the time.
 class RatioTimer {
  public:
   RatioTimer(benchmark::State& state, FrameSize size) : m_state(state), m_size(size) {}
   ~RatioTimer() {
-    if (m_state.iterations() == 0 || m_seconds == 0) return;
+    if (m_times.empty()) return;
     double& reference = memcpy_seconds()[m_size.w];
     if (reference == 0) reference = time_memcpy(m_size.w, m_size.h);
-    m_state.counters["x_memcpy"] = (m_seconds / double(m_state.iterations())) / reference;
+    m_state.counters["x_memcpy"] = median_of(m_times) / reference;
     m_state.SetLabel(std::to_string(m_size.w) + "x" + std::to_string(m_size.h));
   }
   template <typename Body>
@@ -304,14 +312,14 @@ class RatioTimer {
       const auto start = std::chrono::steady_clock::now();
       body();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      m_seconds += took.count();
+      m_times.push_back(took.count());
     }
   }
 
  private:
   benchmark::State& m_state;
   FrameSize m_size;
-  double m_seconds = 0;
+  std::vector<double> m_times;
 };
 
 struct GallerySheet {

@@ -29,8 +29,34 @@ struct Area {
 // x / 255 rounded down, exact for 0 ≤ x < 65535.
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+// What a coverage over one background gives, remembered while the
+// background stays the same: text mostly lies on one colour.
+struct BlendMemo {
+  uint16_t color = 0;
+  uint16_t background = 0;
+  uint32_t generation = 1;
+  uint32_t known[256] = {};
+  uint16_t value[256] = {};
+
+  uint16_t blend(uint16_t bg, uint32_t a) {
+    if (bg != background) {
+      background = bg;
+      ++generation;
+    }
+    if (known[a] == generation) return value[a];
+    // Each channel becomes (background × (255 − a) + colour × a + 127) / 255.
+    const uint32_t inv = 255 - a;
+    const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(color >> 11) * a + 127);
+    const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((color >> 5) & 63) * a + 127);
+    const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(color & 31) * a + 127);
+    known[a] = generation;
+    value[a] = uint16_t((r << 11) | (g << 5) | b);
+    return value[a];
+  }
+};
+
 void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& glyph, int32_t pen_x,
-                int32_t baseline, uint16_t color) {
+                int32_t baseline, BlendMemo& memo) {
   if (!glyph.coverage) return;
   const int32_t gx = pen_x + glyph.left;
   const int32_t gy = baseline - glyph.top;
@@ -38,26 +64,16 @@ void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& gly
   const int32_t x1 = std::min(area.x1, gx + glyph.width);
   const int32_t y0 = std::max(area.y0, gy);
   const int32_t y1 = std::min(area.y1, gy + glyph.height);
-  const uint32_t fr = color >> 11, fg = (color >> 5) & 63, fb = color & 31;
+  const uint16_t color = memo.color;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch - gx;
     uint16_t* row = scratch.row(y);
-    // Each channel becomes (background × (255 − a) + colour × a + 127) / 255,
-    // which gives the background back for a coverage of 0 and the colour for
-    // 255: those two, most of a glyph, need no arithmetic.
+    // A coverage of 0 leaves the background, 255 gives the colour: most of
+    // a glyph needs no arithmetic.
     for (int32_t x = x0; x < x1; ++x) {
       const uint32_t a = mask[x];
       if (a == 0) continue;
-      if (a == 255) {
-        row[x] = color;
-        continue;
-      }
-      const uint32_t inv = 255 - a;
-      const uint32_t bg = row[x];
-      const uint32_t r = div255((bg >> 11) * inv + fr * a + 127);
-      const uint32_t g = div255(((bg >> 5) & 63) * inv + fg * a + 127);
-      const uint32_t b = div255((bg & 31) * inv + fb * a + 127);
-      row[x] = uint16_t((r << 11) | (g << 5) | b);
+      row[x] = a == 255 ? color : memo.blend(row[x], a);
     }
   }
 }
@@ -148,7 +164,12 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   blit_rect(*bitmap, area_on_target, area_size, scratch_view, {area.x0, area.y0}, CopyOp());
 
   const uint16_t pixel = rgb565(color);
-  for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, pixel);
+  thread_local BlendMemo memo;
+  if (memo.color != pixel) {
+    memo.color = pixel;
+    ++memo.generation;
+  }
+  for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, memo);
   if (underline) {
     const int32_t y0 = std::max(area.y0, underline_top);
     const int32_t y1 = std::min(area.y1, underline_top + font->underline_thickness());

@@ -87,10 +87,11 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
   // over a row of the tiled source.
   static const CopyOp copy;
   struct RowPlan {
-    int32_t drawn_at = -1;  // the first destination row drawn from it
-    bool known = false;
-    bool copies[3] = {};    // start, middle, end draw as a copy
+    int32_t drawn_at;  // the first destination row drawn from it, or -1
+    bool known;
+    bool copies[3];    // start, middle, end draw as a copy
   };
+  // Only the rows of this bitmap are set up: small pictures are drawn often.
   RowPlan on_stack[128];
   std::vector<RowPlan> on_heap;
   RowPlan* rows = on_stack;
@@ -99,6 +100,7 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
     on_heap.resize(bitmap_rows);
     rows = on_heap.data();
   }
+  std::fill(rows, rows + bitmap_rows, RowPlan{-1, false, {false, false, false}});
   const bool whole_copies = op.overwrites(kinds());
   const int32_t part_len[3] = {px.start, strip_x ? px.middle : 0, px.end};
   const int32_t part_at[3] = {0, px.start, px.start + px.middle};
