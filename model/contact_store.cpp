@@ -1,8 +1,10 @@
 #include "model/contact_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "foundation/log.h"
 #include "gfx/bitmap16.h"
@@ -148,6 +150,27 @@ uint32_t ContactStore::id_of(const std::string& key) const {
   return 0;
 }
 
+void ContactStore::read_cards(const std::vector<std::u16string>& names, std::vector<Loaded>& cards,
+                              std::vector<CardRead>& reads) {
+  // Reading and taking apart a card touches nothing but its own slots, so a
+  // big book is read by a few threads at once where the folder allows it,
+  // each taking the next batch of cards; the outcome is the same as in order.
+  constexpr size_t kBatch = 64;
+  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t workers = m_folder->reads_in_parallel() ? std::min(most, names.size() / (4 * kBatch)) : 0;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t first; (first = next.fetch_add(kBatch)) < names.size();) {
+      const size_t last = std::min(first + kBatch, names.size());
+      for (size_t i = first; i < last; ++i) reads[i] = load_card(names[i], cards[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 void ContactStore::load_all(std::vector<Contact>& out) {
   out.clear();
   m_cards.clear();
@@ -156,10 +179,12 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   std::vector<std::u16string> names = m_folder->list();
   std::sort(names.begin(), names.end());
   std::vector<Loaded> cards(names.size());
+  std::vector<CardRead> reads(names.size());
+  read_cards(names, cards, reads);
   std::vector<bool> readable(names.size());
   std::vector<std::string> keys;
   for (size_t i = 0; i < names.size(); ++i) {
-    const CardRead read = load_card(names[i], cards[i]);
+    const CardRead read = reads[i];
     readable[i] = read == CardRead::Ok;
     if (readable[i]) keys.push_back(cards[i].key);
     else if (read != CardRead::Gone) skip_card(names[i], read);

@@ -102,6 +102,8 @@ class ContactFolder {
     out.status = CardBytes::Status::ok;
     return out;
   }
+  // Whether read_card may be called from several threads at once.
+  virtual bool reads_in_parallel() const { return false; }
   // Replaces (or creates) a card file atomically: a temporary file in the
   // same folder, written, synced and renamed over the old one. A crash at any
   // point leaves the old content or the new one, never a mix.

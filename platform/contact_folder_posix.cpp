@@ -204,6 +204,9 @@ class PosixContactFolder : public ContactFolder {
     return names;
   }
 
+  // read_card keeps nothing of its own between calls.
+  bool reads_in_parallel() const override { return true; }
+
   CardBytes read_card(std::u16string_view name, size_t max_bytes) override {
     // One open and one fstat: the stamp is the opened file's, so it goes with
     // the bytes read. A link is followed, as stamp and read follow it.
