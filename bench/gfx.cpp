@@ -236,17 +236,20 @@ double text_box_reference() {
   return seconds;
 }
 
+// On noise (every background pixel another) and on one colour, as text
+// lies in the shipped screens.
 void BM_DrawText20(benchmark::State& state) {
   FontRef font = bench_font();
   kW = 480;
   kH = 800;
   RenderSurface s = noisy_frame(4);
+  if (state.range(0) == 1) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
   run_against(state, "x_box_copy", text_box_reference(), [&] {
     draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center, true);
   });
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kText.size()));
 }
-BENCHMARK(BM_DrawText20);
+BENCHMARK(BM_DrawText20)->Arg(0)->Arg(1)->ArgName("plain");
 
 }  // namespace
 }  // namespace teldora

@@ -29,8 +29,9 @@ struct Area {
 // x / 255 rounded down, exact for 0 ≤ x < 65535.
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// What a coverage over one background gives, remembered while the
-// background stays the same: text mostly lies on one colour.
+// What each coverage gives over one background, remembered while the
+// background stays the same (text mostly lies on one colour): a pixel
+// then costs one look-up, without a branch on its coverage.
 struct BlendMemo {
   uint16_t color = 0;
   uint16_t background = 0;
@@ -38,14 +39,20 @@ struct BlendMemo {
   uint32_t known[256] = {};
   uint16_t value[256] = {};
 
-  uint16_t blend(uint16_t bg, uint32_t a) {
-    if (bg != background) {
-      background = bg;
-      ++generation;
-    }
+  void set(uint16_t new_color, uint16_t new_background) {
+    color = new_color;
+    background = new_background;
+    ++generation;
+    // A coverage of 0 leaves the background, 255 gives the colour.
+    value[0] = new_background;
+    value[255] = new_color;
+    known[0] = known[255] = generation;
+  }
+  uint16_t blend(uint32_t a) {
     if (known[a] == generation) return value[a];
     // Each channel becomes (background × (255 − a) + colour × a + 127) / 255.
     const uint32_t inv = 255 - a;
+    const uint16_t bg = background;
     const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(color >> 11) * a + 127);
     const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((color >> 5) & 63) * a + 127);
     const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(color & 31) * a + 127);
@@ -64,16 +71,17 @@ void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& gly
   const int32_t x1 = std::min(area.x1, gx + glyph.width);
   const int32_t y0 = std::max(area.y0, gy);
   const int32_t y1 = std::min(area.y1, gy + glyph.height);
-  const uint16_t color = memo.color;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch - gx;
     uint16_t* row = scratch.row(y);
-    // A coverage of 0 leaves the background, 255 gives the colour: most of
-    // a glyph needs no arithmetic.
     for (int32_t x = x0; x < x1; ++x) {
+      // No coverage changes nothing (and leaves alone what a neighbouring
+      // glyph drew there).
       const uint32_t a = mask[x];
       if (a == 0) continue;
-      row[x] = a == 255 ? color : memo.blend(row[x], a);
+      const uint16_t bg = row[x];
+      if (bg != memo.background) memo.set(memo.color, bg);
+      row[x] = memo.blend(a);
     }
   }
 }
@@ -165,10 +173,7 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
 
   const uint16_t pixel = rgb565(color);
   thread_local BlendMemo memo;
-  if (memo.color != pixel) {
-    memo.color = pixel;
-    ++memo.generation;
-  }
+  if (memo.color != pixel || memo.generation == 1) memo.set(pixel, memo.background);
   for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, memo);
   if (underline) {
     const int32_t y0 = std::max(area.y0, underline_top);

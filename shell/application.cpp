@@ -308,7 +308,7 @@ void Application::on_display_created() {
 
 bool Application::animating() {
   if (m_transition || needs_redraw(true)) return true;
-  if (Element* screen = top()) return screen->animating() || !list_items_drawn(*screen);
+  if (Element* screen = top()) return screen->in_motion() || !list_items_drawn(*screen);
   return false;
 }
 

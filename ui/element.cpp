@@ -172,10 +172,10 @@ void Element::tick(double seconds) {
   for (const auto& child : m_children) child->tick(seconds);
 }
 
-bool Element::animating() const {
+bool Element::in_motion() const {
   if (m_transition && m_transition->running()) return true;
   for (const auto& child : m_children)
-    if (child->animating()) return true;
+    if (child->in_motion()) return true;
   return false;
 }
 

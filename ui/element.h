@@ -90,7 +90,7 @@ class Element {
   // Whether ticks change something by themselves (a running transition, a
   // movie, a list in motion), so that frames must go on without input. The
   // default asks the transition and the children.
-  virtual bool animating() const;
+  virtual bool in_motion() const;
 
   // Draws the element with its top-left corner at offset on target.
   // The default draws the children, each at its position relative to this.

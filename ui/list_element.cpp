@@ -532,8 +532,8 @@ void ListElement::tick(double seconds) {
   if (shown()) mark_dirty_if_changed(m_motion.offset() != old_offset || heights_moved);
 }
 
-bool ListElement::animating() const {
-  return (shown() && (m_motion.velocity() != 0.0 || m_animating_count > 0)) || Element::animating();
+bool ListElement::in_motion() const {
+  return (shown() && (m_motion.velocity() != 0.0 || m_animating_count > 0)) || Element::in_motion();
 }
 
 int32_t ListElement::anchor_index() const {

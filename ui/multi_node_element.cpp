@@ -89,8 +89,8 @@ void MultiNodeElement::tick(double seconds) {
   }
 }
 
-bool MultiNodeElement::animating() const {
-  return (m_movie && shown() && m_frames.size() > 1) || Element::animating();
+bool MultiNodeElement::in_motion() const {
+  return (m_movie && shown() && m_frames.size() > 1) || Element::in_motion();
 }
 
 void MultiNodeElement::select(int32_t index, bool by_user) {
