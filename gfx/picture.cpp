@@ -123,7 +123,17 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
       plan.copies[k] = op.overwrites(part);
     }
   };
-  thread_local std::vector<uint16_t> tile;
+  // The tiled middles of the bitmap rows, made once each while they fit in
+  // a modest buffer, else again for each destination row.
+  constexpr size_t kMostTiledPixels = size_t(1) << 18;
+  thread_local std::vector<uint16_t> tiles;
+  thread_local std::vector<uint8_t> tiled;
+  const size_t middle = size_t(std::max(part_len[1], 0));
+  const bool keep_tiles = middle * bitmap_rows <= kMostTiledPixels;
+  if (middle > 0) {
+    tiles.resize(keep_tiles ? middle * bitmap_rows : middle);
+    tiled.assign(keep_tiles ? bitmap_rows : 1, 0);
+  }
   int32_t tile_row = -1;
 
   auto draw_row = [&](int32_t dst_y, int32_t src_y) {
@@ -145,12 +155,14 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
       } else if (plan.copies[k]) {
         copy.wrapped_span(at, src, p1.x + px.phase, n, shift, p1.x, p2.x);
       } else {
-        if (tile_row != bitmap_y) {
-          tile.resize(size_t(n));
-          copy.wrapped_span(tile.data(), src, p1.x + px.phase, n, shift, p1.x, p2.x);
+        uint16_t* tile = tiles.data() + (keep_tiles ? size_t(bitmap_y) * middle : 0);
+        const bool made = keep_tiles ? tiled[size_t(bitmap_y)] != 0 : tile_row == bitmap_y;
+        if (!made) {
+          copy.wrapped_span(tile, src, p1.x + px.phase, n, shift, p1.x, p2.x);
+          if (keep_tiles) tiled[size_t(bitmap_y)] = 1;
           tile_row = bitmap_y;
         }
-        op.copy_span(at, at + n, tile.data());
+        op.copy_span(at, at + n, tile);
       }
     }
     if (plan.drawn_at < 0) plan.drawn_at = dst_y;
