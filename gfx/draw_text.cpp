@@ -29,37 +29,60 @@ struct Area {
 // x / 255 rounded down, exact for 0 ≤ x < 65535.
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// What each coverage gives over one background, remembered while the
-// background stays the same (text mostly lies on one colour): a pixel
-// then costs one look-up, without a branch on its coverage.
-struct BlendMemo {
-  uint16_t color = 0;
-  uint16_t background = 0;
-  uint32_t generation = 1;
-  uint32_t known[256] = {};
-  uint16_t value[256] = {};
+// What each coverage gives in one colour over one background, remembered
+// for the last few pairs (the texts of a screen use a few colours on a few
+// backgrounds): a pixel then mostly costs one look-up.
+class BlendMemo {
+ public:
+  // The pair the next blends are for.
+  void use(uint16_t color, uint16_t background) {
+    if (m_slot->color == color && m_slot->background == background && m_slot->used) return;
+    for (Slot& slot : m_slots) {
+      if (slot.used && slot.color == color && slot.background == background) {
+        m_slot = &slot;
+        return;
+      }
+    }
+    m_slot = &m_slots[m_next];
+    m_next = (m_next + 1) % kSlots;
+    m_slot->used = true;
+    m_slot->color = color;
+    m_slot->background = background;
+    std::fill(std::begin(m_slot->known), std::end(m_slot->known), false);
+  }
+  uint16_t color() const { return m_slot->color; }
+  uint16_t background() const { return m_slot->background; }
 
-  void set(uint16_t new_color, uint16_t new_background) {
-    color = new_color;
-    background = new_background;
-    ++generation;
-    // A coverage of 0 leaves the background, 255 gives the colour.
-    value[0] = new_background;
-    value[255] = new_color;
-    known[0] = known[255] = generation;
-  }
   uint16_t blend(uint32_t a) {
-    if (known[a] == generation) return value[a];
-    // Each channel becomes (background × (255 − a) + colour × a + 127) / 255.
-    const uint32_t inv = 255 - a;
-    const uint16_t bg = background;
-    const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(color >> 11) * a + 127);
-    const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((color >> 5) & 63) * a + 127);
-    const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(color & 31) * a + 127);
-    known[a] = generation;
-    value[a] = uint16_t((r << 11) | (g << 5) | b);
-    return value[a];
+    Slot& slot = *m_slot;
+    if (slot.known[a]) return slot.value[a];
+    slot.known[a] = true;
+    slot.value[a] = blend_pixel(slot.background, slot.color, a);
+    return slot.value[a];
   }
+
+  // Each channel becomes (background × (255 − a) + colour × a + 127) / 255,
+  // which is the background for a = 0 and the colour for a = 255.
+  static uint16_t blend_pixel(uint16_t bg, uint16_t fg, uint32_t a) {
+    const uint32_t inv = 255 - a;
+    const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(fg >> 11) * a + 127);
+    const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((fg >> 5) & 63) * a + 127);
+    const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(fg & 31) * a + 127);
+    return uint16_t((r << 11) | (g << 5) | b);
+  }
+
+ private:
+  static constexpr int kSlots = 8;
+  struct Slot {
+    bool used = false;
+    uint16_t color = 0;
+    uint16_t background = 0;
+    bool known[256] = {};
+    uint16_t value[256] = {};
+  };
+  Slot m_slots[kSlots];
+  Slot* m_slot = &m_slots[0];
+  int m_next = 0;
 };
 
 void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& glyph, int32_t pen_x,
@@ -71,6 +94,8 @@ void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& gly
   const int32_t x1 = std::min(area.x1, gx + glyph.width);
   const int32_t y0 = std::max(area.y0, gy);
   const int32_t y1 = std::min(area.y1, gy + glyph.height);
+  const uint16_t background = memo.background();
+  const uint16_t color = memo.color();
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch - gx;
     uint16_t* row = scratch.row(y);
@@ -79,9 +104,10 @@ void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& gly
       // glyph drew there).
       const uint32_t a = mask[x];
       if (a == 0) continue;
+      // Over the text's own background the memo answers; over anything else
+      // (another glyph's edge, a picture) the pixel is worked out.
       const uint16_t bg = row[x];
-      if (bg != memo.background) memo.set(memo.color, bg);
-      row[x] = memo.blend(a);
+      row[x] = bg == background ? memo.blend(a) : BlendMemo::blend_pixel(bg, color, a);
     }
   }
 }
@@ -172,8 +198,9 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   blit_rect(*bitmap, area_on_target, area_size, scratch_view, {area.x0, area.y0}, CopyOp());
 
   const uint16_t pixel = rgb565(color);
+  // The background the text lies on: what the box shows at its corner.
   thread_local BlendMemo memo;
-  if (memo.color != pixel || memo.generation == 1) memo.set(pixel, memo.background);
+  memo.use(pixel, scratch->at(area.x0, area.y0));
   for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, memo);
   if (underline) {
     const int32_t y0 = std::max(area.y0, underline_top);
