@@ -125,7 +125,7 @@ void Picture::draw(RenderSurface& target, Point position, Point size, const Span
   };
   // The tiled middles of the bitmap rows, made once each while they fit in
   // a modest buffer, else again for each destination row.
-  constexpr size_t kMostTiledPixels = size_t(1) << 18;
+  constexpr size_t kMostTiledPixels = size_t(1) << 16;
   thread_local std::vector<uint16_t> tiles;
   thread_local std::vector<uint8_t> tiled;
   const size_t middle = size_t(std::max(part_len[1], 0));
