@@ -176,11 +176,23 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   m_cards.clear();
   m_by_name.clear();
   m_skipped.clear();
-  std::vector<std::u16string> names = m_folder->list();
-  std::sort(names.begin(), names.end());
-  std::vector<Loaded> cards(names.size());
-  std::vector<CardRead> reads(names.size());
-  read_cards(names, cards, reads);
+  // The cards are read in the folder's own order, which a disk reads
+  // fastest, and then put in the order of their names.
+  std::vector<std::u16string> listed = m_folder->list();
+  std::vector<Loaded> listed_cards(listed.size());
+  std::vector<CardRead> listed_reads(listed.size());
+  read_cards(listed, listed_cards, listed_reads);
+  std::vector<size_t> order(listed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return listed[a] < listed[b]; });
+  std::vector<std::u16string> names(listed.size());
+  std::vector<Loaded> cards(listed.size());
+  std::vector<CardRead> reads(listed.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    names[i] = std::move(listed[order[i]]);
+    cards[i] = std::move(listed_cards[order[i]]);
+    reads[i] = listed_reads[order[i]];
+  }
   std::vector<bool> readable(names.size());
   std::vector<std::string> keys;
   for (size_t i = 0; i < names.size(); ++i) {
