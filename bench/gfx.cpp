@@ -1,13 +1,18 @@
 // Drawing speed beside plain memory operations on the same bytes: a 480 x 800
-// frame filled and copied against memset/memcpy, each alpha level's blit
-// against the copy, the scaled blit, a full-screen nine-part picture, the
-// fade, and measuring and drawing a 20-character text. Compare each pair's
-// time; bytes_per_second is the frame's bytes.
+// and a 720 x 1440 frame filled and copied against memset/memcpy, each alpha
+// level's blit, the scaled blit, full-screen nine-part pictures (one that
+// only copies, one with keyed corners, one translucent), the fade, and
+// measuring and drawing a 20-character text. The "x_memcpy" (or "x_memset")
+// counter is the median time of an iteration over the median time of one
+// memcpy (memset) of the frame, both measured in this run; the text's
+// counter is over copying its box there and back.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "gfx/fade_op.h"
 #include "gfx/fill_op.h"
 #include "gfx/font_engine.h"
+#include "gfx/pixel.h"
 #include "gfx/picture_ref.h"
 #include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
@@ -24,9 +30,63 @@
 namespace teldora {
 namespace {
 
-constexpr int kW = 480;
-constexpr int kH = 800;
-constexpr size_t kFrameBytes = size_t(kW) * 2 * kH;
+int kW = 480;
+int kH = 800;
+size_t kFrameBytes = size_t(kW) * 2 * kH;
+
+// The frame size of the benchmark's first argument: 0 is 480 x 800, 1 is
+// 720 x 1440.
+void use_size(benchmark::State& state) {
+  kW = state.range(0) == 0 ? 480 : 720;
+  kH = state.range(0) == 0 ? 800 : 1440;
+  kFrameBytes = size_t(kW) * 2 * kH;
+  state.SetLabel(std::to_string(kW) + "x" + std::to_string(kH));
+}
+
+template <typename Body>
+double median_seconds(int runs, Body body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    times.push_back(took.count());
+  }
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[size_t(runs / 2)];
+}
+
+// One memcpy or memset of the current frame, the median of many.
+double frame_reference(bool set) {
+  static std::map<std::pair<size_t, bool>, double> known;
+  auto& seconds = known[{kFrameBytes, set}];
+  if (seconds == 0) {
+    std::vector<uint8_t> from(kFrameBytes, 0x5A), to(kFrameBytes);
+    seconds = median_seconds(301, [&] {
+      if (set) std::memset(to.data(), 0x33, to.size());
+      else std::memcpy(to.data(), from.data(), to.size());
+      benchmark::ClobberMemory();
+    });
+  }
+  return seconds;
+}
+
+// Runs body per iteration and puts its median time over the reference's
+// beside it.
+template <typename Body>
+void run_against(benchmark::State& state, const char* counter, double reference, Body body) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    times.push_back(took.count());
+  }
+  if (times.empty() || reference <= 0) return;
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  state.counters[counter] = times[times.size() / 2] / reference;
+}
 
 RenderSurface noisy_frame(uint32_t seed) {
   RenderSurface s({kW, kH});
@@ -41,112 +101,107 @@ void set_bytes(benchmark::State& state) {
 }
 
 void BM_Memset(benchmark::State& state) {
+  use_size(state);
   RenderSurface s({kW, kH});
-  for (auto _ : state) {
-    std::memset(s.target()->pixels(), 0x5A, kFrameBytes);
-    benchmark::ClobberMemory();
-  }
+  run_against(state, "x_memset", frame_reference(true),
+              [&] { std::memset(s.target()->pixels(), 0x5A, kFrameBytes); });
   set_bytes(state);
 }
-BENCHMARK(BM_Memset);
+BENCHMARK(BM_Memset)->Arg(0)->Arg(1);
 
 void BM_StdFill(benchmark::State& state) {
+  use_size(state);
   RenderSurface s({kW, kH});
   uint16_t* p = s.target()->pixels();
-  for (auto _ : state) {
-    std::fill(p, p + size_t(kW) * kH, uint16_t(0x1234));
-    benchmark::ClobberMemory();
-  }
+  run_against(state, "x_memset", frame_reference(true),
+              [&] { std::fill(p, p + size_t(kW) * kH, uint16_t(0x1234)); });
   set_bytes(state);
 }
-BENCHMARK(BM_StdFill);
+BENCHMARK(BM_StdFill)->Arg(0)->Arg(1);
 
 void BM_FillOp(benchmark::State& state) {
+  use_size(state);
   RenderSurface s({kW, kH});
   const FillOp op = FillOp::with_pixel(0x1234);
-  for (auto _ : state) {
-    apply_rect(s, {0, 0}, {kW, kH}, op);
-    benchmark::ClobberMemory();
-  }
+  run_against(state, "x_memset", frame_reference(true), [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
   set_bytes(state);
 }
-BENCHMARK(BM_FillOp);
+BENCHMARK(BM_FillOp)->Arg(0)->Arg(1);
 
 void BM_Memcpy(benchmark::State& state) {
+  use_size(state);
   RenderSurface src = noisy_frame(1);
   RenderSurface dst({kW, kH});
-  for (auto _ : state) {
-    std::memcpy(dst.target()->pixels(), src.target()->pixels(), kFrameBytes);
-    benchmark::ClobberMemory();
-  }
+  run_against(state, "x_memcpy", frame_reference(false),
+              [&] { std::memcpy(dst.target()->pixels(), src.target()->pixels(), kFrameBytes); });
   set_bytes(state);
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
 
 void BM_BlitCopy(benchmark::State& state) {
+  use_size(state);
   RenderSurface src = noisy_frame(1);
   RenderSurface dst({kW, kH});
   CopyOp op;
-  for (auto _ : state) {
-    blit(src, dst, {0, 0}, op);
-    benchmark::ClobberMemory();
-  }
+  run_against(state, "x_memcpy", frame_reference(false), [&] { blit(src, dst, {0, 0}, op); });
   set_bytes(state);
 }
-BENCHMARK(BM_BlitCopy);
+BENCHMARK(BM_BlitCopy)->Arg(0)->Arg(1);
 
 void BM_BlitAlpha(benchmark::State& state) {
+  use_size(state);
   RenderSurface src = noisy_frame(1);
   RenderSurface dst = noisy_frame(2);
-  auto op = make_alpha_op(int(state.range(0)) * 64);
-  for (auto _ : state) {
-    blit(src, dst, {0, 0}, *op);
-    benchmark::ClobberMemory();
-  }
+  auto op = make_alpha_op(int(state.range(1)) * 64);
+  run_against(state, "x_memcpy", frame_reference(false), [&] { blit(src, dst, {0, 0}, *op); });
   set_bytes(state);
 }
-BENCHMARK(BM_BlitAlpha)->DenseRange(0, 4)->ArgName("level");
+BENCHMARK(BM_BlitAlpha)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->ArgNames({"size", "level"});
 
 void BM_BlitScaled(benchmark::State& state) {
+  use_size(state);
   RenderSurface src = noisy_frame(1);
   RenderSurface small({kW / 2, kH / 2});
   blit_scaled(src, small, {0, 0}, {kW / 2, kH / 2}, CopyOp());
   RenderSurface dst({kW, kH});
-  CopyOp op;
-  for (auto _ : state) {
-    blit_scaled(small, dst, {0, 0}, {kW, kH}, op);
-    benchmark::ClobberMemory();
-  }
+  auto op = make_alpha_op(int(state.range(1)) * 64);
+  run_against(state, "x_memcpy", frame_reference(false),
+              [&] { blit_scaled(small, dst, {0, 0}, {kW, kH}, *op); });
   set_bytes(state);
 }
-BENCHMARK(BM_BlitScaled);
+BENCHMARK(BM_BlitScaled)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"size", "level"});
 
+// A 32 x 32 frame picture with corners of 8 drawn over the whole frame:
+// kind 0 has no keyed pixel (it draws as a copy), kind 1 keyed rounded
+// corners, kind 2 the same through the half-translucent rule.
 void BM_NinePartFullScreen(benchmark::State& state) {
+  use_size(state);
+  const int kind = int(state.range(1));
   auto bitmap = create_bitmap(32, 32);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) bitmap->at(x, y) = uint16_t(x * 33 + y);
+    for (int x = 0; x < 32; ++x) {
+      const int cx = x < 8 ? 8 - x : x >= 24 ? x - 23 : 0;
+      const int cy = y < 8 ? 8 - y : y >= 24 ? y - 23 : 0;
+      const bool outside = cx * cx + cy * cy > 64;
+      bitmap->at(x, y) = kind != 0 && outside ? kColorKey : uint16_t(x * 33 + y);
+    }
   auto picture = std::make_shared<Picture>(u"frame", std::move(bitmap));
   PictureRef ref(picture, {0, 0}, {8, 8}, {24, 24}, {32, 32}, 0, false);
-  RenderSurface dst({kW, kH});
-  auto op = make_alpha_op(0);
-  for (auto _ : state) {
-    ref.draw(dst, {0, 0}, {kW, kH}, *op);
-    benchmark::ClobberMemory();
-  }
+  RenderSurface dst = noisy_frame(3);
+  auto op = make_alpha_op(kind == 2 ? 128 : 0);
+  run_against(state, "x_memcpy", frame_reference(false), [&] { ref.draw(dst, {0, 0}, {kW, kH}, *op); });
   set_bytes(state);
 }
-BENCHMARK(BM_NinePartFullScreen);
+BENCHMARK(BM_NinePartFullScreen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"size", "kind"});
 
 void BM_Fade(benchmark::State& state) {
+  use_size(state);
   RenderSurface s = noisy_frame(3);
-  const FadeOp op(int(state.range(0)));
-  for (auto _ : state) {
-    apply_rect(s, {0, 0}, {kW, kH}, op);
-    benchmark::ClobberMemory();
-  }
+  const FadeOp op(int(state.range(1)));
+  run_against(state, "x_memcpy", frame_reference(false), [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
   set_bytes(state);
 }
-BENCHMARK(BM_Fade)->Arg(80)->Arg(128)->Arg(200);
+BENCHMARK(BM_Fade)->ArgsProduct({{0, 1}, {80, 128, 200}})->ArgNames({"size", "level"});
 
 const std::u16string kText = u"Margaret Hutchinson!";  // 20 characters
 
@@ -166,30 +221,35 @@ void BM_MeasureText20(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureText20);
 
+// Copying the text's box (220 x 24) there and back: the scratch round trip
+// without any glyph, the reference of drawing a text.
+double text_box_reference() {
+  static const double seconds = [] {
+    RenderSurface s = noisy_frame(4);
+    RenderSurface box({220, 24});
+    return median_seconds(2001, [&] {
+      blit_rect(*s.target(), {10, 10}, {220, 24}, box, {0, 0}, CopyOp());
+      blit_rect(*box.target(), {0, 0}, {220, 24}, s, {10, 10}, CopyOp());
+      benchmark::ClobberMemory();
+    });
+  }();
+  return seconds;
+}
+
+// On noise (every background pixel another) and on one colour, as text
+// lies in the shipped screens.
 void BM_DrawText20(benchmark::State& state) {
   FontRef font = bench_font();
+  kW = 480;
+  kH = 800;
   RenderSurface s = noisy_frame(4);
-  for (auto _ : state) {
-    draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center,
-              true);
-    benchmark::ClobberMemory();
-  }
+  if (state.range(0) == 1) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
+  run_against(state, "x_box_copy", text_box_reference(), [&] {
+    draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center, true);
+  });
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kText.size()));
 }
-BENCHMARK(BM_DrawText20);
-
-// The reference for text: copying the text's box (220 x 24) twice, the
-// scratch round trip without any glyph.
-void BM_TextBoxRoundTrip(benchmark::State& state) {
-  RenderSurface s = noisy_frame(4);
-  RenderSurface box({220, 24});
-  for (auto _ : state) {
-    blit_rect(*s.target(), {10, 10}, {220, 24}, box, {0, 0}, CopyOp());
-    blit_rect(*box.target(), {0, 0}, {220, 24}, s, {10, 10}, CopyOp());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_TextBoxRoundTrip);
+BENCHMARK(BM_DrawText20)->Arg(0)->Arg(1)->ArgName("plain");
 
 }  // namespace
 }  // namespace teldora

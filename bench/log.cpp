@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/log.h"
@@ -16,18 +17,25 @@ namespace {
 
 using namespace teldora;
 
-// A settings file of its own in a fresh temporary folder, with "Log" = 0.
+// A settings file of its own in a fresh folder below TMPDIR, with "Log" = 0;
+// the folder goes when the program ends.
 struct Setup {
   std::u16string file;
+  std::string root;
   Setup() {
-    char pattern[] = "/tmp/teldora-bench-XXXXXX";
-    std::string root = mkdtemp(pattern);
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/teldora-bench-log-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    root = pattern;
     setenv("TMPDIR", root.c_str(), 1);
     file = from_utf8(root + "/registry.reg");
     set_settings_store(make_file_settings_store(file));
     set_app_full_name_for_testing(from_utf8(root + "/teldora"));
     reg_write_dword(kMakerKey, u"Log", 0);
     reg_write_string(u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora", u"Skin", u"default");
+  }
+  ~Setup() {
+    std::error_code ignored;
+    if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
 };
 

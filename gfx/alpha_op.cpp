@@ -76,6 +76,12 @@ void AlphaOp::wrapped_span(uint16_t* dst, const uint16_t* src_row, int32_t x, in
   m_rule->wrapped_span(dst, src_row, x, n, shift, wrap_start, wrap_end);
 }
 
+bool AlphaOp::overwrites(const SourceKinds& source) const {
+  if (m_level == 0) return !source.has_key;
+  if (m_level == 4) return source.all_marked;
+  return !source.has_key && source.all_marked;
+}
+
 std::unique_ptr<SpanOp> AlphaOp::clone() const { return std::make_unique<AlphaOp>(m_level); }
 
 std::unique_ptr<AlphaOp> make_alpha_op(int alpha) {

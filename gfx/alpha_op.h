@@ -33,6 +33,9 @@ class AlphaOp final : public SpanOp {
   void wrapped_span(uint16_t* dst, const uint16_t* src_row, int32_t x, int32_t n, int32_t shift,
                     int32_t wrap_start, int32_t wrap_end) const override;
   std::unique_ptr<SpanOp> clone() const override;
+  // Level 0 without a keyed pixel, levels 1 to 3 without a keyed pixel and
+  // with every pixel marked, level 4 with every pixel marked.
+  bool overwrites(const SourceKinds& source) const override;
 
  private:
   int m_level;

@@ -1,5 +1,7 @@
 #include "gfx/bitmap_loader.h"
 
+#include <vector>
+
 #include "foundation/file.h"
 #include "foundation/log.h"
 #include "gfx/byte_source.h"
@@ -20,12 +22,27 @@ class FileSource final : public ByteSource {
   File& m_file;
 };
 
+// Skin pictures are read whole, with one read, and taken apart in memory;
+// only a file too big for that goes row by row.
+constexpr uint32_t kMostReadWhole = 64u << 20;
+
+std::unique_ptr<Bitmap16> read_file(File& file) {
+  const uint32_t size = file.is_open() ? file.size() : 0;
+  if (size > 0 && size <= kMostReadWhole) {
+    std::vector<uint8_t> bytes(size);
+    const uint32_t got = file.read(bytes.data(), size);
+    MemorySource source(bytes.data(), got);
+    return read_bmp16(source);
+  }
+  FileSource source(file);
+  return read_bmp16(source);
+}
+
 }  // namespace
 
 PictureRef load_565(const std::u16string& path) {
   File file(path + u".bmp", File::Read);
-  FileSource source(file);
-  auto bitmap = read_bmp16(source);
+  auto bitmap = read_file(file);
   file.close();
   if (!bitmap) {
     log() << u"load_565 " << path << u" is not 16bit bitmap\n";
@@ -37,8 +54,7 @@ PictureRef load_565(const std::u16string& path) {
 std::optional<PictureRef> load_565_variant(const std::u16string& path, int32_t density_shift) {
   File file(path + u".bmp", File::Read);
   if (!file.is_open()) return std::nullopt;
-  FileSource source(file);
-  auto bitmap = read_bmp16(source);
+  auto bitmap = read_file(file);
   file.close();
   if (!bitmap) {
     log() << u"load_565 " << path << u" is not 16bit bitmap\n";

@@ -24,4 +24,19 @@ void set_font_rasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
   g_rasterizer = std::move(rasterizer);
 }
 
+FontWarmUp::FontWarmUp(std::vector<FaceRequest> faces) {
+  // Whoever comes first makes the engine under the rasterizer's lock; a
+  // font asked for meanwhile waits there.
+  m_thread = std::thread([faces = std::move(faces)] {
+    FontRasterizer& rasterizer = font_rasterizer();
+    // The matches are kept by the rasterizer; the fonts opened here go.
+    for (const FaceRequest& face : faces) rasterizer.open(face);
+    rasterizer.default_font();
+  });
+}
+
+FontWarmUp::~FontWarmUp() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
 }  // namespace teldora

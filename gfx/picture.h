@@ -7,6 +7,7 @@
 
 #include "gfx/bitmap16.h"
 #include "gfx/point.h"
+#include "gfx/span_op.h"
 
 namespace teldora {
 
@@ -26,6 +27,9 @@ class Picture {
   const std::u16string& name() const { return m_name; }
   const Bitmap16* bitmap() const { return m_bitmap.get(); }
   int32_t density_shift() const { return m_density_shift; }
+  // Whether the bitmap holds the colour key and whether every pixel is
+  // marked; looked at once, at the first call (UI thread).
+  const SourceKinds& kinds() const;
 
   // Draws the nine-part division p0 ≤ p1 ≤ p2 ≤ p3 (picture coordinates at
   // 96 dpi multiplied by 2^shift) into [position, position + size) of target,
@@ -40,6 +44,8 @@ class Picture {
   std::u16string m_name;
   std::unique_ptr<Bitmap16> m_bitmap;
   int32_t m_density_shift = 0;
+  mutable SourceKinds m_kinds;
+  mutable bool m_kinds_known = false;
 };
 
 // The process-wide 1 × 1 picture that stands in for a picture that could

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/bitmap16.h"
+#include "gfx/copy_op.h"
 #include "gfx/in_place_op.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
@@ -34,6 +37,12 @@ void apply_rect(RenderSurface& target, Point position, Point size, const InPlace
   const Range ys = visible(position.y, size.y, target.clip_min().y, target.clip_max().y);
   if (xs.empty() || ys.empty()) return;
   const Bitmap16& bitmap = *target.target();
+  // Whole rows without padding lie end to end: one span covers them all.
+  if (xs.first == 0 && xs.last == bitmap.width() && bitmap.pitch() == 2 * bitmap.width()) {
+    uint16_t* first = bitmap.row(int32_t(ys.first));
+    op.apply(first, first + (ys.last - ys.first) * bitmap.width());
+    return;
+  }
   for (int64_t y = ys.first; y < ys.last; ++y) {
     uint16_t* row = bitmap.row(int32_t(y));
     op.apply(row + xs.first, row + xs.last);
@@ -55,7 +64,17 @@ void blit_rect(const Bitmap16& source, Point source_origin, Point size, RenderSu
   const int64_t sx = source_origin.x + (xs.first - position.x);
   const int64_t sy = source_origin.y + (ys.first - position.y);
   const Bitmap16& dst = *target.target();
-  for (int64_t i = 0; i < ys.last - ys.first; ++i) {
+  const int64_t rows = ys.last - ys.first;
+  // Whole rows without padding on both sides lie end to end alike: the
+  // rule goes pixel by pixel, so one span covers them all.
+  if (sx == 0 && xs.first == 0 && xs.last == dst.width() && source.width() == dst.width() &&
+      dst.pitch() == 2 * dst.width() && source.pitch() == dst.pitch() &&
+      source.pixels() != dst.pixels()) {
+    uint16_t* first = dst.row(int32_t(ys.first));
+    op.copy_span(first, first + rows * dst.width(), source.row(int32_t(sy)));
+    return;
+  }
+  for (int64_t i = 0; i < rows; ++i) {
     uint16_t* row = dst.row(int32_t(ys.first + i));
     op.copy_span(row + xs.first, row + xs.last, source.row(int32_t(sy + i)) + sx);
   }
@@ -100,10 +119,31 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
   h = std::min<int64_t>(h, hi.y - y);
   if (w <= 0 || h <= 0) return;
   const Bitmap16& dst = *target.target();
+  // A rule that draws the source whatever lies below makes the same row of
+  // every destination row sampled from one source row: an enlarged source
+  // row is drawn once and copied. Any other rule goes over the sampled row,
+  // made once per source row, as one plain span.
+  const bool overwrites = op.overwrites(SourceKinds{}) && src->pixels() != dst.pixels();
+  static const CopyOp sample;
+  thread_local std::vector<uint16_t> sampled;
+  if (!overwrites) sampled.resize(size_t(w));
+  int64_t previous_src = -1;
   for (int64_t i = 0; i < h; ++i, fy += step_y) {
     uint16_t* row = dst.row(int32_t(y + i));
-    op.scaled_span(row + x, row + x + w, src->row(int32_t(fy >> 10)), int32_t(fx0),
-                   int32_t(step_x));
+    const int64_t src_y = fy >> 10;
+    if (overwrites) {
+      if (src_y == previous_src) {
+        std::memcpy(row + x, dst.row(int32_t(y + i - 1)) + x, size_t(w) * sizeof(uint16_t));
+      } else {
+        op.scaled_span(row + x, row + x + w, src->row(int32_t(src_y)), int32_t(fx0), int32_t(step_x));
+      }
+    } else {
+      if (src_y != previous_src)
+        sample.scaled_span(sampled.data(), sampled.data() + w, src->row(int32_t(src_y)), int32_t(fx0),
+                           int32_t(step_x));
+      op.copy_span(row + x, row + x + w, sampled.data());
+    }
+    previous_src = src_y;
   }
 }
 

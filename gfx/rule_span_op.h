@@ -37,9 +37,16 @@ class RuleSpanOp : public Base {
 
   void wrapped_span(uint16_t* dst, const uint16_t* src_row, int32_t x, int32_t n, int32_t shift,
                     int32_t wrap_start, int32_t wrap_end) const override {
-    for (int32_t i = 0; i < n; ++i) {
-      dst[i] = Rule::apply(dst[i], src_row[x >> shift]);
-      x = (x + 1 == wrap_end) ? wrap_start : x + 1;
+    // Run by run up to the wrap, each run a plain span the rule vectorises
+    // in, instead of a test per pixel.
+    if (wrap_start >= wrap_end) return;
+    if (x < wrap_start || x >= wrap_end) x = wrap_start;
+    while (n > 0) {
+      const int32_t run = n < wrap_end - x ? n : wrap_end - x;
+      this->shifted_span(dst, src_row, x, run, shift);
+      dst += run;
+      n -= run;
+      x = wrap_start;
     }
   }
 };

@@ -23,6 +23,10 @@ ScreenDisplay::~ScreenDisplay() {
   if (m_buffer) swap();
 }
 
+uint32_t ScreenDisplay::refresh_period_us() const {
+  return m_display ? m_display->refresh_period_us() : 16667;
+}
+
 bool ScreenDisplay::begin_scene() {
   if (m_buffer || !m_display) return false;
   FrameBuffer frame;

@@ -43,6 +43,8 @@ class ScreenDisplay {
   void swap(int flags = 0);
 
   const DisplayParams& params() const { return m_params; }
+  // The screen's refresh period in microseconds (Display::refresh_period_us).
+  uint32_t refresh_period_us() const;
 
  private:
   std::unique_ptr<Display> m_display;

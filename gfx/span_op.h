@@ -12,6 +12,12 @@
 
 namespace teldora {
 
+// What a source's pixels hold, as far as the rules care.
+struct SourceKinds {
+  bool has_key = true;      // some pixel is the colour key
+  bool all_marked = false;  // every pixel carries the opacity mark
+};
+
 class SpanOp {
  public:
   virtual ~SpanOp() = default;
@@ -37,6 +43,15 @@ class SpanOp {
                             int32_t shift, int32_t wrap_start, int32_t wrap_end) const = 0;
 
   virtual std::unique_ptr<SpanOp> clone() const = 0;
+
+  // True when rule(d, s) = s for every pixel s of such a source: what is
+  // drawn then does not depend on the destination, so a rectangle operation
+  // may copy a row or a tile it has drawn already instead of drawing it
+  // again. False unless the rule says so.
+  virtual bool overwrites(const SourceKinds& source) const {
+    (void)source;
+    return false;
+  }
 };
 
 }  // namespace teldora

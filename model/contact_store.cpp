@@ -1,8 +1,10 @@
 #include "model/contact_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "foundation/log.h"
 #include "gfx/bitmap16.h"
@@ -63,13 +65,15 @@ bool ContactStore::logon(Window& window) {
 bool ContactStore::logon(std::function<void(Message)> post) { return m_folder->watch(std::move(post)); }
 
 ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded& out) {
-  std::optional<CardStamp> stamp = m_folder->stamp(name);
-  if (!stamp) return CardRead::Gone;
-  if (stamp->size > kMaxCardBytes) return CardRead::TooLarge;
-  std::optional<std::string> bytes = m_folder->read(name, kMaxCardBytes);
-  if (!bytes) return m_folder->stamp(name) ? CardRead::Unreadable : CardRead::Gone;
-  out.stamp = *stamp;
-  out.bytes = std::move(*bytes);
+  CardBytes card = m_folder->read_card(name, kMaxCardBytes);
+  switch (card.status) {
+    case CardBytes::Status::gone: return CardRead::Gone;
+    case CardBytes::Status::too_large: return CardRead::TooLarge;
+    case CardBytes::Status::unreadable: return CardRead::Unreadable;
+    case CardBytes::Status::ok: break;
+  }
+  out.stamp = card.stamp;
+  out.bytes = std::move(card.bytes);
   const VCardText text = parse_vcard(out.bytes);
   VCardReading reading = read_vcard(text);
   out.contact = std::move(reading.contact);
@@ -143,18 +147,53 @@ uint32_t ContactStore::id_of(const std::string& key) const {
   return 0;
 }
 
+void ContactStore::read_cards(const std::vector<std::u16string>& names, std::vector<Loaded>& cards,
+                              std::vector<CardRead>& reads) {
+  // Reading and taking apart a card touches nothing but its own slots, so a
+  // big book is read by a few threads at once where the folder allows it,
+  // each taking the next batch of cards; the outcome is the same as in order.
+  constexpr size_t kBatch = 64;
+  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t workers = m_folder->reads_in_parallel() ? std::min(most, names.size() / (4 * kBatch)) : 0;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t first; (first = next.fetch_add(kBatch)) < names.size();) {
+      const size_t last = std::min(first + kBatch, names.size());
+      for (size_t i = first; i < last; ++i) reads[i] = load_card(names[i], cards[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < workers; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 void ContactStore::load_all(std::vector<Contact>& out) {
   out.clear();
   m_cards.clear();
   m_by_name.clear();
   m_skipped.clear();
-  std::vector<std::u16string> names = m_folder->list();
-  std::sort(names.begin(), names.end());
-  std::vector<Loaded> cards(names.size());
+  // The cards are read in the folder's own order, which a disk reads
+  // fastest, and then put in the order of their names.
+  std::vector<std::u16string> listed = m_folder->list();
+  std::vector<Loaded> listed_cards(listed.size());
+  std::vector<CardRead> listed_reads(listed.size());
+  read_cards(listed, listed_cards, listed_reads);
+  std::vector<size_t> order(listed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return listed[a] < listed[b]; });
+  std::vector<std::u16string> names(listed.size());
+  std::vector<Loaded> cards(listed.size());
+  std::vector<CardRead> reads(listed.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    names[i] = std::move(listed[order[i]]);
+    cards[i] = std::move(listed_cards[order[i]]);
+    reads[i] = listed_reads[order[i]];
+  }
   std::vector<bool> readable(names.size());
   std::vector<std::string> keys;
   for (size_t i = 0; i < names.size(); ++i) {
-    const CardRead read = load_card(names[i], cards[i]);
+    const CardRead read = reads[i];
     readable[i] = read == CardRead::Ok;
     if (readable[i]) keys.push_back(cards[i].key);
     else if (read != CardRead::Gone) skip_card(names[i], read);

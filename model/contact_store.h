@@ -133,6 +133,9 @@ class ContactStore final : public FavoriteCards {
 
   enum class CardRead { Ok, Gone, TooLarge, Unreadable };
   CardRead load_card(std::u16string_view name, Loaded& out);
+  // load_card for every name, into the slots of the same index.
+  void read_cards(const std::vector<std::u16string>& names, std::vector<Loaded>& cards,
+                  std::vector<CardRead>& reads);
   // Notes a card that cannot be read (log line and skipped_cards()).
   void skip_card(const std::u16string& name, CardRead why);
   // Gives keys their identifiers (under the index lock); 0 where that fails.

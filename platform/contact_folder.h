@@ -55,6 +55,19 @@ struct CardStamp {
   bool operator==(const CardStamp&) const = default;
 };
 
+// A card's bytes with the stamp they were read with (read_card).
+struct CardBytes {
+  enum class Status {
+    ok,
+    gone,        // no such card (any more), or a folder
+    too_large,   // larger than the limit
+    unreadable,  // there, but it cannot be read
+  };
+  Status status = Status::gone;
+  std::string bytes;
+  CardStamp stamp;
+};
+
 class ContactFolder {
  public:
   virtual ~ContactFolder() = default;
@@ -68,6 +81,29 @@ class ContactFolder {
   // The bytes of a card file (at most max_bytes); none when it cannot be
   // read or is larger.
   virtual std::optional<std::string> read(std::u16string_view name, size_t max_bytes) = 0;
+  // The stamp and the bytes of a card together, as loading wants them. The
+  // default asks stamp and read; a folder on disk does it with one open and
+  // one fstat.
+  virtual CardBytes read_card(std::u16string_view name, size_t max_bytes) {
+    CardBytes out;
+    std::optional<CardStamp> found = stamp(name);
+    if (!found) return out;
+    out.stamp = *found;
+    if (found->size > max_bytes) {
+      out.status = CardBytes::Status::too_large;
+      return out;
+    }
+    std::optional<std::string> bytes = read(name, max_bytes);
+    if (!bytes) {
+      out.status = stamp(name) ? CardBytes::Status::unreadable : CardBytes::Status::gone;
+      return out;
+    }
+    out.bytes = std::move(*bytes);
+    out.status = CardBytes::Status::ok;
+    return out;
+  }
+  // Whether read_card may be called from several threads at once.
+  virtual bool reads_in_parallel() const { return false; }
   // Replaces (or creates) a card file atomically: a temporary file in the
   // same folder, written, synced and renamed over the old one. A crash at any
   // point leaves the old content or the new one, never a mix.

@@ -1,5 +1,6 @@
 #include "platform/contact_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -182,11 +183,74 @@ class PosixContactFolder : public ContactFolder {
   std::u16string path() const override { return m_path; }
 
   std::vector<std::u16string> list() override {
+    // The listing says what each entry is: only a link (or an entry of a
+    // file system that does not say) needs a stat, to leave out a link to a
+    // folder.
     std::vector<std::u16string> names;
-    for (const fs::DirEntry& entry : fs::list_folder(m_path, kExact)) {
-      if (!entry.is_folder && is_card_name(entry.name)) names.push_back(entry.name);
+    const std::string host = to_host_bytes(m_path);
+    DIR* dir = ::opendir(host.empty() ? "." : host.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_type == DT_DIR) continue;
+      std::u16string name = from_host_bytes(entry->d_name);
+      if (!is_card_name(name)) continue;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
+      }
+      names.push_back(std::move(name));
     }
+    ::closedir(dir);
     return names;
+  }
+
+  // read_card keeps nothing of its own between calls.
+  bool reads_in_parallel() const override { return true; }
+
+  CardBytes read_card(std::u16string_view name, size_t max_bytes) override {
+    // One open and one fstat: the stamp is the opened file's, so it goes with
+    // the bytes read. A link is followed, as stamp and read follow it.
+    CardBytes out;
+    if (!is_card_name(name)) return out;
+    const std::string host = to_host_bytes(card_path(name));
+    int fd;
+    do {
+      fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      out.status = errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? CardBytes::Status::gone
+                                                                         : CardBytes::Status::unreadable;
+      return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      out.status = CardBytes::Status::unreadable;
+    } else if (S_ISDIR(st.st_mode)) {
+      out.status = CardBytes::Status::gone;
+    } else {
+      out.stamp = CardStamp{int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, uint64_t(st.st_size),
+                            uint64_t(st.st_ino)};
+      if (uint64_t(st.st_size) > max_bytes) {
+        out.status = CardBytes::Status::too_large;
+      } else if (!S_ISREG(st.st_mode)) {
+        // A FIFO or a device named like a card is never read.
+        out.status = CardBytes::Status::unreadable;
+      } else {
+        // What a read error leaves is what was read, as with read().
+        out.bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < out.bytes.size()) {
+          const ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          got += size_t(n);
+        }
+        out.bytes.resize(got);
+        out.status = CardBytes::Status::ok;
+      }
+    }
+    ::close(fd);
+    return out;
   }
 
   std::optional<CardStamp> stamp(std::u16string_view name) override {
@@ -215,7 +279,7 @@ class PosixContactFolder : public ContactFolder {
     std::unique_ptr<fs::FileLock> lock = lock_cards();
     const std::string host = to_host_bytes(card_path(name));
     for (int attempt = 0; attempt < kRewriteTries; ++attempt) {
-      CardRead card = read_card(host, max_bytes);
+      CardRead card = ::teldora::read_card(host, max_bytes);
       if (card.error != 0) return refusal(name, card.error);
       std::string next = change(card.bytes);
       if (next == card.bytes) return {true, {}};

@@ -6,6 +6,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -127,19 +131,32 @@ class FreeTypeFont final : public RasterFont {
   std::u16string family() const override { return from_utf8(m_choice.family); }
 
   const GlyphImage& glyph(char32_t code) override {
+    // The common characters, once rendered, are found without the lock: a
+    // glyph never moves once it is in the map.
+    if (code < kFastGlyphs) {
+      if (const GlyphImage* known = m_fast_glyphs[code].load(std::memory_order_acquire)) return *known;
+    }
     std::lock_guard<std::mutex> lock(m_engine->mutex);
     auto found = m_glyphs.find(code);
     if (found != m_glyphs.end()) return found->second.image;
     Glyph& glyph = m_glyphs[code];
     // Control characters and the zero-width space draw nothing and take no
     // room, as in a single-line text field.
-    if (code < 32 || code == 0x200B || code == 0xFEFF) return glyph.image;
-    render(code, glyph);
+    if (code >= 32 && code != 0x200B && code != 0xFEFF) render(code, glyph);
+    if (code < kFastGlyphs) m_fast_glyphs[code].store(&glyph.image, std::memory_order_release);
     return glyph.image;
   }
 
   int32_t kerning(char32_t left, char32_t right) override {
     if (!FT_HAS_KERNING(m_face)) return 0;
+    const bool fast = left < kFastKerning && right < kFastKerning;
+    const size_t slot = fast ? size_t(left) * kFastKerning + right : 0;
+    if (fast) {
+      if (const FastKerning* table = m_fast_kerning.load(std::memory_order_acquire)) {
+        const int16_t known = (*table)[slot].load(std::memory_order_relaxed);
+        if (known != kKerningUnknown) return known;
+      }
+    }
     std::lock_guard<std::mutex> lock(m_engine->mutex);
     const uint64_t key = uint64_t(left) << 32 | right;
     auto found = m_kerning.find(key);
@@ -151,6 +168,14 @@ class FreeTypeFont final : public RasterFont {
     if (a && b && FT_Get_Kerning(m_face, a, b, FT_KERNING_DEFAULT, &delta) == 0)
       value = round26_6(delta.x);
     m_kerning.emplace(key, value);
+    if (fast && value > INT16_MIN && value <= INT16_MAX) {
+      if (!m_fast_kerning_owned) {
+        m_fast_kerning_owned = std::make_unique<FastKerning>();
+        for (auto& entry : *m_fast_kerning_owned) entry.store(kKerningUnknown, std::memory_order_relaxed);
+        m_fast_kerning.store(m_fast_kerning_owned.get(), std::memory_order_release);
+      }
+      (*m_fast_kerning_owned)[slot].store(int16_t(value), std::memory_order_relaxed);
+    }
     return value;
   }
 
@@ -256,6 +281,17 @@ class FreeTypeFont final : public RasterFont {
   std::unordered_map<uint64_t, int32_t> m_kerning;
   std::vector<Fallback> m_fallbacks;
   bool m_fallbacks_loaded = false;
+
+  // Lock-free ways to what the maps already hold, for Latin-1 glyphs and
+  // for kerning between ASCII characters (the table is made at the first
+  // kerning pair).
+  static constexpr char32_t kFastGlyphs = 256;
+  static constexpr char32_t kFastKerning = 128;
+  static constexpr int16_t kKerningUnknown = INT16_MIN;
+  using FastKerning = std::array<std::atomic<int16_t>, size_t(kFastKerning) * kFastKerning>;
+  std::array<std::atomic<const GlyphImage*>, kFastGlyphs> m_fast_glyphs{};
+  std::unique_ptr<FastKerning> m_fast_kerning_owned;
+  std::atomic<const FastKerning*> m_fast_kerning{nullptr};
 };
 
 class FreeTypeRasterizer final : public FontRasterizer {

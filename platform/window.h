@@ -42,6 +42,9 @@ class Display {
   virtual bool begin_scene(FrameBuffer& out) = 0;
   // Hands the back buffer back and shows it.
   virtual void swap() = 0;
+  // The time from one refresh of the screen to the next, in microseconds:
+  // frames of something moving come no faster than this.
+  virtual uint32_t refresh_period_us() const { return 16667; }
 };
 
 class Window {

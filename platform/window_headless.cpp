@@ -70,6 +70,7 @@ class HeadlessWindow : public WindowCommon, public ResizableWindow {
     post(Message(msg::SettingChange{msg::SettingReason::WorkArea}));
   }
   void show_frame(const uint16_t* pixels, int width, int height) {
+    painted();  // the frame covers the whole window
     keep_frame(pixels, width * 2, width, height);
   }
 

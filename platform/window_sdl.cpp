@@ -68,6 +68,7 @@ class SdlDisplay : public Display {
   }
   bool begin_scene(FrameBuffer& out) override;
   void swap() override;
+  uint32_t refresh_period_us() const override;
 
  private:
   SdlWindow& m_window;
@@ -197,6 +198,7 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
   void resize_screen(int width, int height) override { SDL_SetWindowSize(m_window, width, height); }
 
   SDL_Renderer* renderer() const { return m_renderer; }
+  SDL_Window* sdl_window() const { return m_window; }
   void present(SDL_Texture* texture, int width, int height) {
     SDL_Rect r{0, 0, width, height};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -204,7 +206,10 @@ class SdlWindow : public WindowCommon, public ResizableWindow {
     SDL_RenderCopy(m_renderer, texture, &r, &r);
     SDL_RenderPresent(m_renderer);
   }
+  // A frame of the display covers the whole window: an asked-for paint is
+  // done with it.
   void shown(const uint16_t* pixels, int pitch, int width, int height) {
+    painted();
     keep_frame(pixels, pitch, width, height);
   }
 
@@ -312,6 +317,17 @@ bool SdlDisplay::begin_scene(FrameBuffer& out) {
   m_locked = FrameBuffer{static_cast<uint16_t*>(pixels), m_width, m_height, pitch};
   out = m_locked;
   return true;
+}
+
+uint32_t SdlDisplay::refresh_period_us() const {
+  // The software renderer cannot wait for the vertical blank: frames are
+  // paced to the refresh rate of the screen the window is on.
+  SDL_DisplayMode mode;
+  const int index = SDL_GetWindowDisplayIndex(m_window.sdl_window());
+  if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate >= 20 &&
+      mode.refresh_rate <= 500)
+    return uint32_t(1000000 / mode.refresh_rate);
+  return 16667;
 }
 
 void SdlDisplay::swap() {

@@ -306,6 +306,12 @@ void Application::on_display_created() {
   m_redraw = true;
 }
 
+bool Application::animating() {
+  if (m_transition || needs_redraw(true)) return true;
+  if (Element* screen = top()) return screen->in_motion() || !list_items_drawn(*screen);
+  return false;
+}
+
 bool Application::is_idle() {
   if (m_transition) return false;
   if (Element* screen = top(); screen && transition_running(*screen)) return false;

@@ -63,6 +63,9 @@ class Application : public WindowClient, public AppServices {
   bool needs_redraw(bool include_previous) override;
   void draw(RenderSurface& target) override;
   void redraw_all() override { m_redraw = true; }
+  // A screen transition, a redraw still due (the dimming steps), or the top
+  // screen's elements moving by themselves.
+  bool animating() override;
   void on_display_created() override;
   bool is_idle() override;
   std::u16string dump() override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/log.h"
+#include "gfx/font_engine.h"
 #include "gfx/loaded_skin.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
@@ -67,6 +68,11 @@ int teldora_main(const std::u16string& command_line, const StartupFactory& make_
     return kExitHandOverFailed;
   }
   log_timed(u" start: 2\n");
+
+  // The skins' face in its two weights, matched while the window opens.
+  FaceRequest regular{u"Tahoma", 14, false, false};
+  FaceRequest bold{u"Tahoma", 14, true, false};
+  FontWarmUp fonts({regular, bold});
 
   std::unique_ptr<Window> window = make_program_window(script.wanted, "teldora");
   if (!window) {

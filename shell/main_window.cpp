@@ -252,6 +252,7 @@ double MainWindow::clamp_dt(uint32_t elapsed_ms) {
 int MainWindow::message_loop() {
   Message m;
   for (;;) {
+    ++m_loop_turns;
     if (m_script) m_script->step();
     if (m_inactive || m_paused || !m_display) {
       // A script must go on while no frames run, so it never waits long.
@@ -261,13 +262,36 @@ int MainWindow::message_loop() {
         m_window->wait(m);
       }
     } else if (!m_window->peek(m)) {
-      frame();
-      sleep_ms(10);
-      continue;
+      const uint64_t now = tick_count_us();
+      if (now >= m_next_frame_us) {
+        run_paced_frame(now);
+        continue;
+      }
+      // Until the next frame is due, asleep in the queue: a message or a
+      // timer ends the wait early.
+      uint64_t wait_ms = (m_next_frame_us - now + 999) / 1000;
+      if (m_script) wait_ms = std::min<uint64_t>(wait_ms, 10);
+      if (!m_window->wait_for(m, uint32_t(wait_ms))) continue;
     }
     if (const msg::Quit* q = m.as<msg::Quit>()) return q->exit_code;
     handle(m);
+    // What the message changed is drawn at the next refresh, not later.
+    m_next_frame_us = std::min(m_next_frame_us, m_frame_started_us + refresh_period_us());
   }
+}
+
+uint32_t MainWindow::refresh_period_us() const {
+  return m_display ? m_display->refresh_period_us() : 16667;
+}
+
+void MainWindow::run_paced_frame(uint64_t now) {
+  m_frame_started_us = now;
+  frame();
+  ++m_frames_run;
+  // Something that moves wants the next refresh; at rest only a message or
+  // a timer wakes the loop, or the once-a-second look.
+  const bool moving = m_host && m_host->animating();
+  m_next_frame_us = now + (moving ? refresh_period_us() : uint64_t(kRestWakeMs) * 1000);
 }
 
 void MainWindow::frame() {
@@ -285,6 +309,10 @@ void MainWindow::frame() {
   RenderSurface surface = RenderSurface::view(*buffer);
   m_host->draw(surface);
   m_display->swap();
+  if (!m_first_frame_shown) {
+    m_first_frame_shown = true;
+    log_timed(u" start: first frame\n");
+  }
 }
 
 void MainWindow::send_pen_up(uint32_t stamp) {
@@ -415,6 +443,13 @@ void MainWindow::on_activate(const msg::Activate& m) {
 }
 
 void MainWindow::on_paint() {
+  if (m_display) {
+    // Full screen: the display shows each frame whole, so a picture drawn
+    // through the window would be covered by the next frame at once. That
+    // frame draws everything instead, and its presentation ends the paint.
+    if (m_host) m_host->redraw_all();
+    return;
+  }
   const ScreenInfo r = client_area();
   const int w = std::max(1, r.client_width), h = std::max(1, r.client_height);
   if (!m_paint_bitmap || m_paint_bitmap->width() != w || m_paint_bitmap->height() != h)

@@ -45,8 +45,17 @@ class MainWindow {
   // Installs the hook that sees every message after the window procedure.
   void set_message_hook(MessageHook* hook);
 
-  // Runs until the quit message; returns its exit code.
+  // Runs until the quit message; returns its exit code. While something
+  // moves, frames come at the display's refresh period; at rest (the host
+  // not animating) the loop sleeps in the queue until the next message or
+  // timer, and runs a frame once a second at most otherwise.
   int message_loop();
+  // How often the loop went round (each wait that ended, each message,
+  // each frame), and how many frames it ran: what a phone's battery pays.
+  uint64_t loop_turns() const { return m_loop_turns; }
+  uint64_t frames_run() const { return m_frames_run; }
+  // The longest the loop sleeps at rest before it runs a frame anyway.
+  static constexpr uint32_t kRestWakeMs = 1000;
   // One full-screen frame: tick, and draw when something changed.
   void frame();
   // The window procedure: the scheduler's messages go to it, input meant
@@ -97,6 +106,8 @@ class MainWindow {
   bool caret_on() const;
   void send_pen_up(uint32_t stamp);
   static double clamp_dt(uint32_t elapsed_ms);
+  void run_paced_frame(uint64_t now_us);
+  uint32_t refresh_period_us() const;
 
   // Input meant for the text field goes there; true when it was the field's.
   bool route_to_field(const Message& m);
@@ -138,6 +149,13 @@ class MainWindow {
   int m_last_pen_x = kNoPen;
   int m_last_pen_y = kNoPen;
   uint32_t m_last_tick = 0;
+  // The loop's pace, in tick_count_us() time: when the last frame started
+  // and when the next is due.
+  uint64_t m_frame_started_us = 0;
+  uint64_t m_next_frame_us = 0;
+  uint64_t m_loop_turns = 0;
+  bool m_first_frame_shown = false;  // " start: first frame" is logged once
+  uint64_t m_frames_run = 0;
   NativeEditClient* m_native_edit = nullptr;
   std::unique_ptr<TextField> m_field;
   bool m_field_pen = false;  // a press inside the field is being dragged

@@ -36,6 +36,10 @@ class WindowClient {
   virtual bool needs_redraw(bool include_previous) = 0;
   // Draws the whole frame into the target (the size of the client area).
   virtual void draw(RenderSurface& target) = 0;
+  // Whether something moves, so that another frame must follow at the
+  // display's pace even without input; false lets the loop sleep until the
+  // next message or timer. Asked after a frame.
+  virtual bool animating() { return needs_redraw(true); }
 
   // The whole frame must be drawn again (a mode switch lost it).
   virtual void redraw_all() {}

@@ -172,6 +172,13 @@ void Element::tick(double seconds) {
   for (const auto& child : m_children) child->tick(seconds);
 }
 
+bool Element::in_motion() const {
+  if (m_transition && m_transition->running()) return true;
+  for (const auto& child : m_children)
+    if (child->in_motion()) return true;
+  return false;
+}
+
 void Element::draw(RenderSurface& target, Point offset) {
   for (const auto& child : m_children)
     child->draw_element(target, offset + child->position() - position());

@@ -87,6 +87,11 @@ class Element {
   // ticks every child.
   virtual void tick(double seconds);
 
+  // Whether ticks change something by themselves (a running transition, a
+  // movie, a list in motion), so that frames must go on without input. The
+  // default asks the transition and the children.
+  virtual bool in_motion() const;
+
   // Draws the element with its top-left corner at offset on target.
   // The default draws the children, each at its position relative to this.
   virtual void draw(RenderSurface& target, Point offset);

@@ -532,6 +532,10 @@ void ListElement::tick(double seconds) {
   if (shown()) mark_dirty_if_changed(m_motion.offset() != old_offset || heights_moved);
 }
 
+bool ListElement::in_motion() const {
+  return (shown() && (m_motion.velocity() != 0.0 || m_animating_count > 0)) || Element::in_motion();
+}
+
 int32_t ListElement::anchor_index() const {
   if (m_pressed_item) return m_pressed_item->m_index;
   if (m_selected_index != -1) return m_selected_index;

@@ -50,6 +50,8 @@ class ListElement : public Element {
   void load(const LoadedSkin& skin, SkinNode node) override;
   void visibility_state_changed(bool shown) override;
   void tick(double seconds) override;
+  // Moving, springing back, or items growing in or shrinking away.
+  bool in_motion() const override;
   void draw(RenderSurface& target, Point offset) override;
   void layout_children_x() override;
   void layout_children_y() override;

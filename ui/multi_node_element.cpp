@@ -89,6 +89,10 @@ void MultiNodeElement::tick(double seconds) {
   }
 }
 
+bool MultiNodeElement::in_motion() const {
+  return (m_movie && shown() && m_frames.size() > 1) || Element::in_motion();
+}
+
 void MultiNodeElement::select(int32_t index, bool by_user) {
   sync_frames();
   if (index == m_current || index < 0 || index >= int32_t(child_count())) return;

@@ -42,6 +42,8 @@ class MultiNodeElement : public Element,
                  SkinNode child_node, std::u16string_view type) override;
   void load(const LoadedSkin& skin, SkinNode node) override;
   void tick(double seconds) override;
+  // A shown movie of more than one frame turns by itself.
+  bool in_motion() const override;
 
   // Shows frame index alone and tells the handler, when index is not the
   // current frame (an index outside the frames is ignored).

@@ -259,6 +259,50 @@ TEST_F(VdirTest, MalformedCardsLoadAndAreNotRewritten) {
   for (const Contact& c : all) EXPECT_NE(c.id, 0u);
 }
 
+// A big folder is read by several threads: what it loads is what the same
+// cards give read one by one from memory, in the same order with the same
+// identifiers, and what is no card or cannot be read is left out as alone.
+TEST_F(VdirTest, BigFoldersLoadTheSameAsCardByCard) {
+  auto memory = std::make_unique<MemoryContactFolder>();
+  for (int i = 0; i < 1500; ++i) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u" + std::to_string(i) + "\r\nN:Last" + std::to_string(i) +
+                       ";First" + std::to_string(i) + ";;;\r\nTEL;TYPE=CELL:+1 555 " + std::to_string(i) +
+                       "\r\nEND:VCARD\r\n";
+    if (i % 97 == 0) card = "BEGIN:VCARD\r\nN:Half;Card" + std::to_string(i);  // no UID: known by name
+    const std::string name = "c" + std::to_string(i) + ".vcf";
+    write_file(dir + "/" + name, card);
+    memory->put(from_utf8(name), card);
+  }
+  // A link to a card is a card; a folder, a link to one, a FIFO and a hidden
+  // file are not read as one.
+  stdfs::create_symlink(dir + "/c5.vcf", dir + "/linked.vcf");
+  memory->put(u"linked.vcf", read_file(dir + "/c5.vcf"));
+  stdfs::create_directories(dir + "/folder.vcf");
+  stdfs::create_directory_symlink(dir + "/folder.vcf", dir + "/folder-link.vcf");
+  ASSERT_EQ(::mkfifo((dir + "/pipe.vcf").c_str(), 0600), 0);
+  write_file(dir + "/.hidden.vcf", "BEGIN:VCARD\r\nN:Hidden;;;;\r\nEND:VCARD\r\n");
+
+  auto store = open_store();
+  std::vector<Contact> from_disk;
+  store->load_all(from_disk);
+  ContactStore one_by_one(std::move(memory), events);
+  std::vector<Contact> from_memory;
+  one_by_one.load_all(from_memory);
+
+  ASSERT_EQ(from_disk.size(), from_memory.size());
+  EXPECT_EQ(from_disk.size(), 1501u);
+  for (size_t i = 0; i < from_disk.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(from_disk[i].id, from_memory[i].id);
+    EXPECT_EQ(from_disk[i].first_name, from_memory[i].first_name);
+    EXPECT_EQ(from_disk[i].last_name, from_memory[i].last_name);
+    ASSERT_EQ(from_disk[i].fields.size(), from_memory[i].fields.size());
+    for (size_t f = 0; f < from_disk[i].fields.size(); ++f) EXPECT_EQ(from_disk[i].fields[f].value, from_memory[i].fields[f].value);
+  }
+  ASSERT_EQ(store->skipped_cards().size(), 1u);
+  EXPECT_EQ(store->skipped_cards()[0].name, u"pipe.vcf");
+}
+
 TEST_F(VdirTest, BookKeepsIdentifiersOutsideTheContactsFolder) {
   write_file(dir + "/a.vcf", card("uid-a", "Ann", "A"));
   write_file(dir + "/b.vcf", card("uid-b", "Ben", "B"));

@@ -403,6 +403,49 @@ TEST_F(MainWindowTest, TimersRunFromTheMessageLoop) {
   EXPECT_GE(listener.fired_at - start, 95u);
 }
 
+// The loop's turns over a second: at rest it sleeps in the queue (one wait,
+// at most one look a second); while the host animates, frames follow the
+// display's refresh instead of running as fast as the loop can go. Only
+// upper bounds and "something ran" are checked, so a busy machine (fewer
+// turns) cannot fail it.
+TEST_F(MainWindowTest, AtRestTheLoopSleepsAndMovingFramesFollowTheRefresh) {
+  struct AnimatingHost : RecordingHost {
+    bool moving = false;
+    bool animating() override { return moving; }
+  };
+  for (bool moving : {false, true}) {
+    SCOPED_TRACE(moving ? "moving" : "at rest");
+    AnimatingHost animated;
+    animated.moving = moving;
+    m_main_window->set_host(&animated);
+    m_main_window->set_windowed(false);
+    m_main_window->set_fullscreen(0);
+    const uint64_t turns = m_main_window->loop_turns();
+    const uint64_t frames = m_main_window->frames_run();
+    std::thread quit_later([this] {
+      sleep_ms(1000);
+      m_main_window->quit(0);
+    });
+    EXPECT_EQ(m_main_window->message_loop(), 0);
+    quit_later.join();
+    const uint64_t ran = m_main_window->frames_run() - frames;
+    const uint64_t went_round = m_main_window->loop_turns() - turns;
+    EXPECT_GE(ran, 1u);
+    EXPECT_GE(animated.draws, 1);
+    if (moving) {
+      // 60 refreshes a second, and a turn for each frame's wait.
+      EXPECT_LE(ran, 62u);
+      EXPECT_LE(went_round, 2 * 62u + 4);
+    } else {
+      // The first frame, then asleep; the quit message ends it (its wait
+      // may also have ended once on the once-a-second look).
+      EXPECT_LE(ran, 2u);
+      EXPECT_LE(went_round, 5u);
+    }
+    m_main_window->set_host(&host);
+  }
+}
+
 // A second start of the real program hands its command line over and ends.
 int start_second(const std::vector<std::string>& args) {
   return testing::run_program(std::string(TELDORA_BIN_DIR) + "/teldora", args);

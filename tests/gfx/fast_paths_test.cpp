@@ -1,0 +1,280 @@
+// The drawing loops take short cuts (rows and tiles that come out the same
+// are copied, runs between wraps go as plain spans, whole rows without
+// padding go as one span, a glyph-free part of a text box is left alone).
+// Each is checked here against a pixel-by-pixel drawing of the same rule,
+// over every rule, pictures with and without keyed and marked pixels, sizes,
+// scales, odd widths and clipping rectangles.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gfx/alpha_op.h"
+#include "gfx/clip_scope.h"
+#include "gfx/copy_op.h"
+#include "gfx/fill_op.h"
+#include "gfx/fade_op.h"
+#include "gfx/nine_plan.h"
+#include "gfx/picture_ref.h"
+#include "gfx/pixel.h"
+#include "gfx/rect_ops.h"
+#include "gfx/text_mark_op.h"
+#include "test_pixels.h"
+
+namespace teldora {
+namespace {
+
+// The rules as written down, one pixel at a time.
+enum class Rule { Copy, Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, TextMark };
+constexpr Rule kRules[] = {Rule::Copy,   Rule::Alpha0, Rule::Alpha1,  Rule::Alpha2,
+                           Rule::Alpha3, Rule::Alpha4, Rule::TextMark};
+
+const char* name_of(Rule rule) {
+  static const char* names[] = {"copy", "alpha 0", "alpha 1", "alpha 2", "alpha 3", "alpha 4", "text mark"};
+  return names[int(rule)];
+}
+
+uint16_t apply(Rule rule, uint16_t d, uint16_t s) {
+  switch (rule) {
+    case Rule::Copy: return s;
+    case Rule::TextMark: return s == d ? s : uint16_t(s | kOpacityMark);
+    default: return alpha_pixel(int(rule) - int(Rule::Alpha0), d, s);
+  }
+}
+
+std::unique_ptr<SpanOp> op_for(Rule rule) {
+  if (rule == Rule::Copy) return std::make_unique<CopyOp>();
+  if (rule == Rule::TextMark) return std::make_unique<TextMarkOp>();
+  return make_alpha_op((int(rule) - int(Rule::Alpha0)) * 64);
+}
+
+// Pixels of a kind: plain random values (some keyed, some marked), no key
+// and all marked (what a copy may stand in for), no key at all, or keys only
+// in the first row and the last column (some parts of some rows blend).
+enum class Kinds { Mixed, MarkedWithoutKey, WithoutKey, KeyedEdges };
+
+uint16_t pixel_of(Kinds kinds, std::mt19937& random) {
+  uint16_t p = uint16_t(random());
+  switch (kinds) {
+    case Kinds::Mixed:
+      if (random() % 5 == 0) return kColorKey;
+      return p;
+    case Kinds::MarkedWithoutKey:
+      p |= kOpacityMark;
+      return p == kColorKey ? 0x0020 : p;  // the key has no mark anyway
+    case Kinds::WithoutKey:
+    case Kinds::KeyedEdges:
+      return p == kColorKey ? 0x1234 : p;
+  }
+  return p;
+}
+
+std::shared_ptr<Picture> picture_of(int w, int h, Kinds kinds, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto bitmap = create_bitmap(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bitmap->at(x, y) = pixel_of(kinds, random);
+      if (kinds == Kinds::KeyedEdges && (y == 0 || x == w - 1)) bitmap->at(x, y) = kColorKey;
+    }
+  return std::make_shared<Picture>(u"", std::move(bitmap));
+}
+
+RenderSurface noise(int w, int h, uint32_t seed) {
+  std::mt19937 random(seed);
+  RenderSurface s({w, h});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.target()->at(x, y) = uint16_t(random());
+  return s;
+}
+
+// Destination coordinate → source coordinate (scaled by 2^shift) along one
+// axis of a nine-part plan, -1 where nothing is drawn.
+std::vector<int32_t> axis_sources(const NinePlan& plan, int32_t p1, int32_t p2) {
+  std::vector<int32_t> out;
+  for (int32_t i = 0; i < plan.start; ++i) out.push_back(plan.start_src + i);
+  for (int32_t i = 0, x = p1 + plan.phase; i < plan.middle; ++i) {
+    out.push_back(p2 > p1 ? x : -1);
+    if (p2 > p1) x = x + 1 == p2 ? p1 : x + 1;
+  }
+  for (int32_t i = 0; i < plan.end; ++i) out.push_back(plan.end_src + i);
+  return out;
+}
+
+void reference_nine_part(const Bitmap16& picture, RenderSurface& target, Point position, Point size,
+                         Rule rule, Point p0, Point p1, Point p2, Point p3, int32_t shift) {
+  const Point lo = target.clip_min(), hi = target.clip_max();
+  const int32_t vx0 = std::max(lo.x, position.x), vx1 = std::min(hi.x, position.x + size.x);
+  const int32_t vy0 = std::max(lo.y, position.y), vy1 = std::min(hi.y, position.y + size.y);
+  if (vx0 >= vx1 || vy0 >= vy1) return;
+  const NinePlan px = make_nine_plan(position.x, size.x, p0.x, p1.x, p2.x, p3.x, vx0, vx1);
+  const NinePlan py = make_nine_plan(position.y, size.y, p0.y, p1.y, p2.y, p3.y, vy0, vy1);
+  const std::vector<int32_t> xs = axis_sources(px, p1.x, p2.x);
+  const std::vector<int32_t> ys = axis_sources(py, p1.y, p2.y);
+  for (size_t j = 0; j < ys.size(); ++j) {
+    if (ys[j] < 0) continue;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (xs[i] < 0) continue;
+      uint16_t& d = target.target()->at(px.pos + int32_t(i), py.pos + int32_t(j));
+      d = apply(rule, d, picture.at(xs[i] >> shift, ys[j] >> shift));
+    }
+  }
+}
+
+struct Clip {
+  const char* name;
+  Point min, max;
+};
+constexpr Clip kClips[] = {
+    {"whole", {0, 0}, {1000, 1000}},
+    {"left and top cut", {7, 5}, {1000, 1000}},
+    {"inside", {3, 4}, {29, 21}},
+    {"one column", {11, 0}, {12, 1000}},
+    {"empty", {9, 9}, {9, 9}},
+};
+
+TEST(FastPaths, NinePartPicturesEqualThePixelByPixelDrawing) {
+  struct Shape {
+    const char* name;
+    Point bitmap;
+    Point p0, p1, p2, p3;  // at 96 dpi; multiplied by 2^shift below
+    Point position, size;
+  } shapes[] = {
+      {"corners and strip", {10, 9}, {0, 0}, {3, 2}, {7, 6}, {10, 9}, {-4, -3}, {41, 30}},
+      {"strip of one", {5, 5}, {0, 0}, {2, 2}, {3, 3}, {5, 5}, {1, 2}, {33, 27}},
+      {"smaller than the corners", {12, 12}, {0, 0}, {5, 5}, {7, 7}, {12, 12}, {2, 1}, {7, 8}},
+      {"empty strip", {6, 6}, {0, 0}, {3, 3}, {3, 3}, {6, 6}, {0, 0}, {30, 25}},
+      {"odd width, whole", {7, 3}, {0, 0}, {0, 0}, {7, 3}, {7, 3}, {5, 3}, {23, 19}},
+  };
+  for (const Shape& shape : shapes) {
+    for (Kinds kinds : {Kinds::Mixed, Kinds::MarkedWithoutKey, Kinds::WithoutKey, Kinds::KeyedEdges}) {
+      auto picture = picture_of(shape.bitmap.x, shape.bitmap.y, kinds, 11);
+      for (int32_t shift : {0, 1, 2}) {
+        const int32_t k = 1 << shift;
+        const Point p0{shape.p0.x * k, shape.p0.y * k}, p1{shape.p1.x * k, shape.p1.y * k};
+        const Point p2{shape.p2.x * k, shape.p2.y * k}, p3{shape.p3.x * k, shape.p3.y * k};
+        PictureRef ref(picture, p0, p1, p2, p3, shift, false);
+        for (Rule rule : kRules) {
+          auto op = op_for(rule);
+          for (const Clip& clip : kClips) {
+            SCOPED_TRACE(std::string(shape.name) + ", kinds " + std::to_string(int(kinds)) + ", shift " +
+                         std::to_string(shift) + ", " + name_of(rule) + ", clip " + clip.name);
+            RenderSurface fast = noise(37, 31, 5);
+            RenderSurface slow = noise(37, 31, 5);
+            {
+              ClipScope a(fast, clip.min, clip.max - clip.min);
+              ClipScope b(slow, clip.min, clip.max - clip.min);
+              ref.draw(fast, shape.position, shape.size, *op);
+              reference_nine_part(*picture->bitmap(), slow, shape.position, shape.size, rule, p0, p1, p2,
+                                  p3, shift);
+            }
+            ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPaths, SpansEqualTheirOnePixelRules) {
+  std::mt19937 random(3);
+  std::vector<uint16_t> src(64);
+  for (uint16_t& p : src) p = pixel_of(Kinds::Mixed, random);
+  for (Rule rule : kRules) {
+    auto op = op_for(rule);
+    for (int32_t shift : {0, 1, 3}) {
+      for (int32_t n : {0, 1, 5, 17, 40, 129}) {
+        for (auto [wrap_start, wrap_end, x] : {std::tuple{2, 3, 2}, {2, 9, 2}, {2, 9, 8}, {0, 16, 5}}) {
+          SCOPED_TRACE(std::string(name_of(rule)) + ", shift " + std::to_string(shift) + ", n " +
+                       std::to_string(n) + ", wrap " + std::to_string(wrap_start) + ".." +
+                       std::to_string(wrap_end) + " from " + std::to_string(x));
+          const int32_t ws = wrap_start << shift, we = wrap_end << shift, from = x << shift;
+          std::vector<uint16_t> fast(size_t(n) + 1, 0x4321), slow = fast;
+          op->wrapped_span(fast.data(), src.data(), from, n, shift, ws, we);
+          for (int32_t i = 0, at = from; i < n; ++i) {
+            slow[size_t(i)] = apply(rule, slow[size_t(i)], src[size_t(at >> shift)]);
+            at = at + 1 == we ? ws : at + 1;
+          }
+          ASSERT_EQ(fast, slow);  // and the pixel past the span stays
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPaths, BlitsAndFillsEqualTheirRowByRowDrawing) {
+  // Even widths have no row padding, so whole rows go as one span; odd ones
+  // are padded and go row by row.
+  for (int w : {16, 15}) {
+    for (Rule rule : kRules) {
+      auto op = op_for(rule);
+      for (const Clip& clip : kClips) {
+        SCOPED_TRACE(std::to_string(w) + " wide, " + name_of(rule) + ", clip " + clip.name);
+        RenderSurface source = noise(w, 9, 7);
+        for (int y = 0; y < 9; ++y) source.target()->at(y % w, y) = kColorKey;
+        RenderSurface fast = noise(w, 9, 8), slow = noise(w, 9, 8);
+        {
+          ClipScope a(fast, clip.min, clip.max - clip.min);
+          blit(source, fast, {0, 0}, *op);
+          for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
+            for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
+              slow.target()->at(x, y) = apply(rule, slow.target()->at(x, y), source.target()->at(x, y));
+        }
+        ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+      }
+    }
+    for (const Clip& clip : kClips) {
+      SCOPED_TRACE(std::to_string(w) + " wide, fade and fill, clip " + clip.name);
+      RenderSurface fast = noise(w, 9, 9), slow = noise(w, 9, 9);
+      {
+        ClipScope a(fast, clip.min, clip.max - clip.min);
+        apply_rect(fast, {0, 0}, {w, 9}, FadeOp(80));
+        apply_rect(fast, {0, 0}, {w, 9}, FillOp::with_pixel(0x0F0F));
+        apply_rect(fast, {0, 0}, {w, 4}, FadeOp(200));
+      }
+      for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
+        for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
+          slow.target()->at(x, y) = y < 4 ? fade_pixel(13, 0x0F0F) : 0x0F0F;
+      ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+    }
+  }
+}
+
+TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
+  for (Rule rule : kRules) {
+    auto op = op_for(rule);
+    for (Point size : {Point{30, 21}, Point{7, 3}, Point{10, 10}, Point{31, 40}}) {
+      for (const Clip& clip : kClips) {
+        SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
+                     std::to_string(size.y) + ", clip " + clip.name);
+        RenderSurface source = noise(10, 10, 1);
+        source.target()->at(3, 3) = kColorKey;
+        RenderSurface fast = noise(37, 43, 2), slow = noise(37, 43, 2);
+        const Point at{-2, 1};
+        {
+          ClipScope a(fast, clip.min, clip.max - clip.min);
+          blit_scaled(source, fast, at, size, *op);
+        }
+        const int32_t step_x = 10 * 1024 / size.x, step_y = 10 * 1024 / size.y;
+        for (int32_t j = 0; j < size.y; ++j) {
+          for (int32_t i = 0; i < size.x; ++i) {
+            const int32_t x = at.x + i, y = at.y + j;
+            if (x < std::max(0, clip.min.x) || x >= std::min(37, clip.max.x) ||
+                y < std::max(0, clip.min.y) || y >= std::min(43, clip.max.y))
+              continue;
+            uint16_t& d = slow.target()->at(x, y);
+            d = apply(rule, d, source.target()->at((i * step_x) >> 10, (j * step_y) >> 10));
+          }
+        }
+        ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace teldora
