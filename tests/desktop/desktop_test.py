@@ -219,6 +219,14 @@ class Twin:
         self.runs = 0
         self.seconds = 0.0
 
+    def rebase(self, home):
+        """From now on the twin starts from HOME's settings and data."""
+        self.pristine = os.path.join(self.scratch, f"pristine{self.runs}")
+        for sub in ("config", "data"):
+            shutil.copytree(os.path.join(home, sub), os.path.join(self.pristine, sub), symlinks=True)
+        for sub in ("run", "tmp"):
+            os.makedirs(os.path.join(self.pristine, sub), mode=0o700)
+
     def look(self, script):
         self.runs += 1
         home = os.path.join(self.scratch, f"twin{self.runs}")
@@ -433,9 +441,11 @@ def run_flow(args, prefix, scratch):
         window.wait_picture(start, "the main form with the contacts list")
 
         def step(what, *action, picture=True):
+            """Does ACTION in the window; with PICTURE, waits until the
+            window shows what the twin shows after it."""
             steps.append(action)
             mark = window.mark()
-            look = twin.look(script_of(steps))
+            look = twin.look(script_of(steps)) if picture else None
             window.do(action)
             if picture:
                 window.wait_picture(look, what)
@@ -480,7 +490,7 @@ def run_flow(args, prefix, scratch):
         window.wait_log("ContactForm: edit mode", mark)
         step("the name editor", "tap", SCREEN[0] - 24, edit.text("firstname", "Karl").y + 10)
         step("the first name emptied", "key", "End", *["Backspace"] * 4, picture=False)
-        typed, _ = step("the new first name", "type", "Carl", picture=False)
+        typed, _ = step("the new first name in the text field", "type", "Carl")
         karl = os.path.join(folder, "karl.vcf")
         back = typed.element("cancel")
         saved, mark = step("the card with the new name", "tap", *back.centre())
@@ -496,8 +506,8 @@ def run_flow(args, prefix, scratch):
         kinds = chooser.rows()
         if "Mobile" in kinds or "E-mail" not in kinds:
             fail(f"the chooser offers {kinds}")
-        field, _ = step("the e-mail editor", "tap", *chooser.text("big", "E-mail").centre(), picture=False)
-        typed, _ = step("the typed address", "type", "karl@example.de", picture=False)
+        step("the e-mail editor", "tap", *chooser.text("big", "E-mail").centre(), picture=False)
+        typed, _ = step("the typed address in the text field", "type", "karl@example.de")
         added, _ = step("the card with the address", "tap", *typed.element("cancel").centre())
         wait_until("the address in karl.vcf", lambda: "karl@example.de" in read(karl))
         added.text("big", "karl@example.de")
@@ -514,6 +524,10 @@ def run_flow(args, prefix, scratch):
                    glob.glob(os.path.join(home, "data/Trash/files/karl*.vcf")))
         if any("Weber" in row for row in gone.rows()) or "Weber" in contacts("list"):
             fail("Karl is still listed")
+        # From here on no step depends on where the list stands: the twin
+        # starts again from the address book as it now is.
+        steps.clear()
+        twin.rebase(home)
 
         print("-- recents")
         tab = gone.element("button_recents")
