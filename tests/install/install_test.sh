@@ -144,11 +144,16 @@ metainfo)
   # As installed: the metainfo with the desktop entry and icon it names.
   cmake --install "$build" --prefix "$scratch/tree/usr" > "$scratch/install.log" || fail "cmake --install"
   appstreamcli validate-tree --no-net --explain "$scratch/tree" || fail "appstreamcli validate-tree"
-  # Every screenshot it names is one of docs/screenshots/.
+  # Every screenshot it names is one of docs/screenshots/, of the size it says.
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  grep -o '/screenshots/[^<]*\.png' "$TELDORA_METAINFO" | while read -r shot; do
-    [[ -f $source_dir/docs$shot ]] || fail "the metainfo names a screenshot docs/ lacks: $shot"
-  done
+  grep -o 'width="[0-9]*" height="[0-9]*">[^<]*/screenshots/[^<]*\.png' "$TELDORA_METAINFO" > "$scratch/shots.txt"
+  [[ -s $scratch/shots.txt ]] || fail "the metainfo names no screenshot"
+  while read -r shot; do
+    file=$source_dir/docs/screenshots/${shot##*/screenshots/}
+    [[ -f $file ]] || fail "the metainfo names a screenshot docs/ lacks: ${file#"$source_dir/"}"
+    read -r w h < <(od -An -tu1 -j16 -N8 "$file" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    [[ $shot == "width=\"$w\" height=\"$h\">"* ]] || fail "${file##*/} is ${w}x${h}, the metainfo says ${shot%%>*}"
+  done < "$scratch/shots.txt"
   rm -rf "$scratch"
   ;;
 debian_package)
