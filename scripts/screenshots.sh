@@ -88,9 +88,10 @@ screens() {  # NAME
   [[ -n $add ]] || { echo "no \"Add a field\" on the card at $size" >&2; exit 1; }
   shoot "$g-choose-field.png" "${end}tap $add\nidle\n"
   # The contact selector, for a number to save into an existing contact:
-  # the second entry of the menu an unknown number opens.
+  # the second entry of the menu an unknown number opens (the menu's texts
+  # follow its caption).
   local asked="idle\ncmdline open:$unknown\nidle\n" existing
-  existing=$(run "${asked}texts\n" && awk -F'\t' '$1 == "#text" { if (++n == 2) { split($2, r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit } }' "$home/out.txt")
+  existing=$(run "${asked}texts\n" && awk -F'\t' '$1 == "caption" { menu = 1 } menu && $1 == "#text" { if (++n == 2) { split($2, r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit } }' "$home/out.txt")
   if [[ -n $existing && $(screen_after "${asked}tap $existing\nidle\n") == ContactSelectorForm ]]; then
     shoot "$g-selector.png" "${asked}tap $existing\nidle\n"
   else
