@@ -35,7 +35,7 @@ import time
 from datetime import datetime, timedelta, timezone
 
 SCREEN = (480, 800)
-SCREEN_SPEC = "480x800@96"
+SCREEN_SETTING = "480x800@96"
 # The frame-time box the diagnostic log switch draws at the top left.
 OVERLAY = (160, 22)
 # A step's picture is the twin's when at most this share of pixels differ.
@@ -128,7 +128,7 @@ def make_home(home):
 def environment(home):
     env = dict(os.environ)
     env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-               XDG_RUNTIME_DIR=home + "/run", TMPDIR=home + "/tmp", LANG="C", TELDORA_SCREEN=SCREEN_SPEC,
+               XDG_RUNTIME_DIR=home + "/run", TMPDIR=home + "/tmp", LANG="C", TELDORA_SCREEN=SCREEN_SETTING,
                DBUS_SESSION_BUS_ADDRESS="disabled:")
     for name in ("LC_ALL", "LC_MESSAGES", "LC_TIME", "TELDORA_SCRIPT", "TELDORA_VIDEO", "WAYLAND_DISPLAY"):
         env.pop(name, None)
