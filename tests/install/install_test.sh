@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh MODE BUILD_DIR SCRATCH
-#   installed_program  install into SCRATCH/prefix; run the installed programs
+#   installed_program  install into SCRATCH/prefix; run the installed programs (the
+#                      main form, a contact's card)
 #   desktop_entry      desktop-file-validate the desktop entry
 #   metainfo           appstreamcli validate --no-net the metainfo
 #   debian_package     cpack -G DEB into SCRATCH; list the package's files
@@ -31,6 +32,17 @@ main_form_shot() {
   [[ -s $shot ]] || fail "$program wrote no shot"
   # The screen on top is the main form (its dump starts with its node).
   [[ $(head -c 6 "$HOME/out.txt") == "{Main}" ]] || fail "$program shows no main form: $(head -3 "$HOME/out.txt")"
+}
+
+# The card of the contact with Anna's number, opened as a later start asks,
+# written to SHOT; its texts in $HOME/texts.txt.
+card_shot() {
+  local program=$1 shot=$2
+  printf 'idle\ncmdline open:+46701234567\nidle\nshot %s\ndump\ntexts\nquit\n' "$shot" > "$HOME/script.txt"
+  TELDORA_SCRIPT=$HOME/script.txt "$program" > "$HOME/out.txt" 2> "$HOME/err.txt" ||
+    fail "$program ended with $?: $(cat "$HOME/err.txt")"
+  [[ $(head -c 13 "$HOME/out.txt") == "{ContactForm}" ]] || fail "$program shows no card: $(head -3 "$HOME/out.txt")"
+  grep -P '^[^\t{]*\t' "$HOME/out.txt" > "$HOME/texts.txt" || true
 }
 
 case $mode in
@@ -81,6 +93,14 @@ installed_program)
   grep -q "Gluck" "$HOME/tmp/teldora.txt" 2>/dev/null && fail "the installed program stopped: $(cat "$HOME/tmp/teldora.txt")"
   main_form_shot "$build/bin/teldora" "$scratch/built.png"
   cmp -s "$scratch/installed.png" "$scratch/built.png" || fail "the installed program shows another main form than the build's (see $scratch)"
+  # A contact opens from the installed program: her card shows her names
+  # and number, as the build's program shows it.
+  card_shot "$prefix/bin/teldora" "$scratch/installed-card.png"
+  for line in $'firstname\t.*\tAnna' $'lastname\t.*\tLindqvist' $'big\t.*\t+46 70 123 45 67'; do
+    grep -q "^$line\$" "$HOME/texts.txt" || fail "the installed program's card lacks ${line//$'\t'/ }: $(cat "$HOME/texts.txt")"
+  done
+  card_shot "$build/bin/teldora" "$scratch/built-card.png"
+  cmp -s "$scratch/installed-card.png" "$scratch/built-card.png" || fail "the installed program shows another card than the build's (see $scratch)"
   # And the list is what differs from an empty address book.
   fresh_home "$scratch/empty-home"
   main_form_shot "$prefix/bin/teldora" "$scratch/empty.png"
@@ -124,11 +144,16 @@ metainfo)
   # As installed: the metainfo with the desktop entry and icon it names.
   cmake --install "$build" --prefix "$scratch/tree/usr" > "$scratch/install.log" || fail "cmake --install"
   appstreamcli validate-tree --no-net --explain "$scratch/tree" || fail "appstreamcli validate-tree"
-  # Every screenshot it names is one of docs/screenshots/.
+  # Every screenshot it names is one of docs/screenshots/, of the size it says.
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  grep -o '/screenshots/[^<]*\.png' "$TELDORA_METAINFO" | while read -r shot; do
-    [[ -f $source_dir/docs$shot ]] || fail "the metainfo names a screenshot docs/ lacks: $shot"
-  done
+  grep -o 'width="[0-9]*" height="[0-9]*">[^<]*/screenshots/[^<]*\.png' "$TELDORA_METAINFO" > "$scratch/shots.txt"
+  [[ -s $scratch/shots.txt ]] || fail "the metainfo names no screenshot"
+  while read -r shot; do
+    file=$source_dir/docs/screenshots/${shot##*/screenshots/}
+    [[ -f $file ]] || fail "the metainfo names a screenshot docs/ lacks: ${file#"$source_dir/"}"
+    read -r w h < <(od -An -tu1 -j16 -N8 "$file" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    [[ $shot == "width=\"$w\" height=\"$h\">"* ]] || fail "${file##*/} is ${w}x${h}, the metainfo says ${shot%%>*}"
+  done < "$scratch/shots.txt"
   rm -rf "$scratch"
   ;;
 debian_package)

@@ -5,11 +5,15 @@ A Radicale server on a free local port, with its storage in a scratch
 folder, receives the vCard corpus from a vdir (made one card a file by
 `teldora-contacts import`) through vdirsyncer. A second vdir, Teldora's,
 is synced down from it; teldora-contacts edits, adds, stars and deletes
-there; a second sync carries that up. Then the server's cards are compared
+there, and so does the program itself through its screens (a scripted run:
+a name edited on the card, a field added, a contact starred, one deleted);
+a second sync carries that up. Then the server's cards are compared
 with what it held before, property by property: every property Teldora
 does not show arrives unchanged, the edit and the new card arrive, the
 deleted card is gone, and vdirsyncer reports no conflict. A last sync down
-into the first vdir brings the changes there.
+into the first vdir brings the changes there. Last, a card is changed on the
+server while the program shows it: after the next sync the card on the
+screen shows the change, and nothing is lost on either side.
 
 Exit code 77 (skipped) when Radicale or vdirsyncer is not installed.
 """
@@ -127,9 +131,80 @@ class Run:
         return out
 
 
+SCREEN = "480x4000@96"  # tall enough that the whole synced list shows at once
+
+
+class Look:
+    """What one `texts` and `dump` of a scripted run showed."""
+
+    def __init__(self, out):
+        self.texts, self.elements = [], []
+        for line in out.splitlines():
+            brace, position = line.find("{"), line.find("} position=")
+            if brace >= 0 and position > 0:
+                words = line[position + 11:].split()
+                self.elements.append((line[brace + 1:position], int(words[0]), int(words[1]),
+                                      int(words[2].split("=")[1]), int(words[3])))
+                continue
+            fields = line.split("\t")
+            if len(fields) == 3:
+                x, y, w, h = (int(v) for v in fields[1].split())
+                self.texts.append((fields[0], x, y, w, h, fields[2]))
+
+    def text(self, ident, text):
+        for t in self.texts:
+            if t[0] == ident and t[5] == text:
+                return t
+        fail(f"the program shows no {ident} \"{text}\": {[t[5] for t in self.texts]}")
+
+    def element(self, ident):
+        for e in self.elements:
+            if e[0] == ident and e[3] > 0:
+                return e
+        fail(f"the program's screen has no {ident}")
+
+
+def tap(rect):
+    """A tap in the middle of a listed text or element."""
+    x, y, w, h = rect[-5:-1] if isinstance(rect[-1], str) else rect[-4:]
+    return f"tap {x + w // 2} {y + h // 2}\nidle\n"
+
+
+class Program:
+    """The teldora program run through scripts on the synced vdir."""
+
+    def __init__(self, path, folder, env, scratch):
+        self.path, self.env, self.scratch = path, dict(env), scratch
+        self.env.update(TELDORA_SCREEN=SCREEN, LANG="C")
+        for name in ("LC_ALL", "LC_MESSAGES", "TELDORA_VIDEO"):
+            self.env.pop(name, None)
+        config = os.path.join(env["XDG_CONFIG_HOME"], "teldora")
+        os.makedirs(config, exist_ok=True)
+        escaped = folder.replace("\\", "\\\\").replace('"', '\\"')
+        with open(os.path.join(config, "registry.reg"), "w") as f:
+            f.write('Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn\\Teldora]\n'
+                    f'"ContactsFolder"="{escaped}"\n')
+
+    def start(self, script):
+        path = os.path.join(self.scratch, "script.txt")
+        with open(path, "w") as f:
+            f.write("idle\n" + script + "quit\n")
+        env = dict(self.env, TELDORA_SCRIPT=path)
+        return subprocess.Popen([self.path], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def run(self, script):
+        """Runs SCRIPT; what its last `texts` and `dump` showed."""
+        p = self.start(script + "texts\ndump\n")
+        out, err = p.communicate(timeout=120)
+        if p.returncode != 0:
+            fail(f"the program ended with {p.returncode}: {err}")
+        return Look(out)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
+    parser.add_argument("--program", required=True)
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--scratch", required=True)
     args = parser.parse_args()
@@ -251,13 +326,81 @@ def main():
         new_uid = uid_for(new_id)
         run.tool(phone, "favorite", starred_id)
         run.tool(phone, "delete", deleted_id)
+
+        # The program's own screens, on cards of people with plain names
+        # (their list rows read "LAST[s: FIRST]").
+        program = Program(args.program, phone, env, scratch)
+        plain = [r for r in named[3:] if r[1].isalnum() and r[2].isalnum() and r[1].isascii() and r[2].isascii()
+                 and sum(1 for o in rows if (o[1], o[2]) == (r[1], r[2])) == 1]
+        if len(plain) < 4:
+            fail(f"only {len(plain)} cards with plain names to use on the screens")
+        screen_edited, screen_starred, screen_deleted = plain[:3]
+        # The one changed on the server while shown has a number to change.
+        watched = next((r for r in plain[3:] if any(split_line(line)[0].rsplit(".", 1)[-1] == "TEL"
+                                                    for line in unfold(run.tool(phone, "export", r[0]).stdout))),
+                       None)
+        if watched is None:
+            fail("no card with a plain name and a number to watch")
+
+        def row_of(person, look):
+            return look.text("big", f"{person[2]}[s: {person[1]}]")
+        main_form = program.run("")
+        open_edited = tap(row_of(screen_edited, main_form))
+        card = program.run(open_edited)
+        toggle = tap(card.element("edit_mode"))
+        first = card.text("firstname", screen_edited[1])
+        # The pencil at the head's right end in edit mode opens the name editor.
+        name_editor = f"tap 456 {first[2] + 10}\nidle\n"
+        back = tap(card.element("cancel"))
+        program.run(open_edited + toggle + name_editor + "key End\nidle\ntype  Teldora\nidle\n" + back)
+        edited_name = screen_edited[1] + " Teldora"
+        main_form = program.run("")
+        open_edited = tap(main_form.text("big", f"{screen_edited[2]}[s: {edited_name}]"))
+        edit_mode = program.run(open_edited + toggle)
+        add = tap(edit_mode.text("#text", "Add a field"))
+        chooser = program.run(open_edited + toggle + add)
+        offered = [t[5] for t in chooser.texts if t[0] == "big"]
+        kind_caption = next((k for k in ("Web page", "Pager", "Job title") if k in offered), None)
+        if kind_caption is None:
+            fail(f"the field chooser offers {offered}")
+        added_value = {"Web page": "https://teldora.example/", "Pager": "+47 555 01 234",
+                       "Job title": "Keeper"}[kind_caption]
+        program.run(open_edited + toggle + add + tap(chooser.text("big", kind_caption)) +
+                    f"type {added_value}\nidle\n" + back)
+        # Starring, on another card.
+        card = program.run(tap(row_of(screen_starred, main_form)))
+        star = f"tap 456 {card.text('firstname', screen_starred[1])[2] + 10}\nidle\n"
+        program.run(tap(row_of(screen_starred, main_form)) + star)
+        # Deleting, on a third, through the card's question.
+        open_deleted = tap(row_of(screen_deleted, main_form)) + toggle
+        question = program.run(open_deleted + tap(program.run(open_deleted).text("#text", "Delete contact")))
+        really = [t for t in question.texts if t[0] == "#text" and t[5] != "Cancel"]
+        program.run(open_deleted + tap(program.run(open_deleted).text("#text", "Delete contact")) + tap(really[-1]))
+        favourites = run.tool(phone, "favorites").stdout
+        if screen_starred[0] + "\t" not in favourites or starred_id + "\t" not in favourites:
+            fail("the favourites after the screens: " + favourites)
+        listed = run.tool(phone, "list").stdout
+        if f"\t{screen_deleted[1]}\t{screen_deleted[2]}\t" in listed:
+            fail(f"{screen_deleted[1]} {screen_deleted[2]} was not deleted on the screen")
+        screen_edited_uid, screen_starred_uid, screen_deleted_uid = (
+            uid_for(screen_edited[0]), uid_for(screen_starred[0]), None)
+        for f in os.listdir(os.path.join(env["XDG_DATA_HOME"], "Trash", "files")):
+            with open(os.path.join(env["XDG_DATA_HOME"], "Trash", "files", f), encoding="utf-8",
+                      errors="replace") as fh:
+                text = fh.read()
+            if f"N:{screen_deleted[2]};{screen_deleted[1]}" in text.replace("\r\n", "\n"):
+                screen_deleted_uid = uid_of(text)
+        if screen_deleted_uid is None:
+            fail("the card deleted on the screen is not in the trash")
+
         run.sync("phone")
         after = server_cards(storage)
 
         # The comparison on the server.
         problems = []
-        if deleted_uid in after:
-            problems.append(f"the deleted card {deleted_uid} is still on the server")
+        for uid in (deleted_uid, screen_deleted_uid):
+            if uid in after:
+                problems.append(f"the deleted card {uid} is still on the server")
         if new_uid not in after:
             problems.append(f"the new card {new_uid} did not arrive")
         else:
@@ -270,8 +413,10 @@ def main():
                 problems.append("the new card's e-mail address did not arrive")
         # What Teldora writes on an edit: the edited parts and REV.
         shown = {"TITLE", "TEL", "REV"}
+        # What the name editor and the field chooser write.
+        screen_shown = {"N", "FN", "REV", {"Web page": "URL", "Pager": "TEL", "Job title": "TITLE"}[kind_caption]}
         for uid, card in before.items():
-            if uid == deleted_uid:
+            if uid in (deleted_uid, screen_deleted_uid):
                 continue
             if uid not in after:
                 problems.append(f"{uid} vanished from the server")
@@ -289,9 +434,20 @@ def main():
                     problems.append("the edited title did not arrive")
                 if not any(k[0].endswith("TEL") and k[2] == "+47 912 34 567" for k in new):
                     problems.append("the edited number did not arrive")
+            elif uid == screen_edited_uid:
+                strip = lambda c: collections.Counter({k: v for k, v in c.items()
+                                                       if k[0].rsplit(".", 1)[-1] not in screen_shown})
+                if strip(old) != strip(new):
+                    problems.append(f"the card edited on the screen {uid} changed beyond its edit: "
+                                    f"lost {dict(strip(old) - strip(new))}, gained {dict(strip(new) - strip(old))}")
+                if not any(k[0].endswith("FN") and edited_name in k[2] for k in new):
+                    problems.append(f"the name edited on the screen did not arrive: {dict(new)}")
+                if not any(k[2] == added_value for k in new - old):
+                    problems.append(f"the field added on the screen did not arrive: {dict(new - old)}")
             elif old != new:
                 problems.append(f"{uid} changed on the server though Teldora did not edit it "
-                                f"(starred: {uid == starred_uid}): lost {dict(old - new)}, gained {dict(new - old)}")
+                                f"(starred: {uid in (starred_uid, screen_starred_uid)}): lost {dict(old - new)}, "
+                                f"gained {dict(new - old)}")
         if problems:
             fail("\n  ".join(["the server's cards after the round trip:"] + problems))
 
@@ -305,7 +461,57 @@ def main():
         quiet = run.sync("phone")
         if "Uploading" in quiet or "Copying" in quiet:
             fail("a sync without changes moved cards: " + quiet)
-        print(f"PASS: {len(before)} cards up and down; one edited, one added, one starred, one deleted")
+
+        # A card changed on the server while the program shows it. The
+        # program polls its screen's texts until its script ends.
+        watched_uid = uid_for(watched[0])
+        look_again = "".join("wait 250\ntexts\n" for _ in range(60))
+        shown = program.start(tap(row_of(watched, program.run(""))) + "dump\n" + look_again)
+        lines = []
+        for line in shown.stdout:  # the card is on the screen once its dump begins
+            lines.append(line)
+            if line.startswith("{ContactForm}"):
+                break
+        else:
+            fail("the watched card did not open: " + shown.stderr.read())
+        desktop_file = next(os.path.join(desktop, f) for f in os.listdir(desktop)
+                            if uid_of(open(os.path.join(desktop, f), encoding="utf-8").read()) == watched_uid)
+        with open(desktop_file, encoding="utf-8") as fh:
+            text = fh.read()
+        # Its first number, as another phone's edit would change it.
+        lines = text.split("\n")
+        at = next(i for i, line in enumerate(lines) if split_line(line)[0].rsplit(".", 1)[-1] == "TEL")
+        line = lines[at].rstrip("\r")
+        name, _, value = split_line(line)
+        lines[at] = line[:len(line) - len(value)] + "+47 987 65 432" + lines[at][len(line):]
+        text = "\n".join(lines)
+        with open(desktop_file + ".part", "w", encoding="utf-8", newline="") as fh:
+            fh.write(text)
+        os.rename(desktop_file + ".part", desktop_file)
+        began = time.monotonic()
+        run.sync("desktop")
+        run.sync("phone")
+        print(f"-- synced in {time.monotonic() - began:.1f} s")
+        out, err = shown.communicate(timeout=120)
+        if shown.returncode != 0:
+            fail(f"the program showing the watched card ended with {shown.returncode}: {err}")
+        later = out.split("\n")
+        if not any(line.startswith("big\t") and line.endswith("\t+47 987 65 432") for line in later):
+            fail("the card on the screen did not show the number changed on the server; it showed:\n" +
+                 "\n".join(sorted({line for line in later if line.startswith("big")})))
+        server_text = server_cards(storage).get(watched_uid, "")
+        phone_text = next(open(os.path.join(phone, f), encoding="utf-8").read() for f in os.listdir(phone)
+                          if f.endswith(".vcf") and
+                          uid_of(open(os.path.join(phone, f), encoding="utf-8").read()) == watched_uid)
+        if properties(server_text) != properties(text) or properties(phone_text) != properties(text):
+            fail("the watched card differs between the sides: server lost "
+                 f"{dict(properties(text) - properties(server_text))}, phone lost "
+                 f"{dict(properties(text) - properties(phone_text))}")
+        quiet = run.sync("phone")
+        if "Uploading" in quiet or "Copying" in quiet:
+            fail("showing the changed card wrote it: " + quiet)
+        print(f"PASS: {len(before)} cards up and down; through teldora-contacts and the screens each "
+              "one edited, one starred, one deleted; one added; one changed on the server while shown")
     finally:
         server.terminate()
         try:
