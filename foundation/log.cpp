@@ -29,12 +29,22 @@ class NullLogStream : public LogStream {
 // The log file, created anew (an old log is removed first) and readable by
 // its owner only, since it records what the user types. When it cannot be
 // created the stream writes nowhere.
+//
+// The process that creates the log holds a lock beside it ("teldora.txt"
+// and "teldora.txt.lock") while it writes. A later start that finds the
+// lock held (it hands its command line to the running program and ends)
+// adds its lines to the running program's log instead of wiping it, which
+// would leave the running program writing into a removed file.
 class FileLogStream : public LogStream {
  public:
-  explicit FileLogStream(const std::u16string& path) {
-    fs::remove_file(path);
-    // CreateNew refuses a file or link someone else put there meanwhile.
-    m_file = fs::NativeFile(path, fs::OpenMode::CreateNew, 0600);
+  explicit FileLogStream(const std::u16string& path) : m_owner(path + u".lock", 0600, 0) {
+    if (m_owner.locked()) {
+      fs::remove_file(path);
+      // CreateNew refuses a file or link someone else put there meanwhile.
+      m_file = fs::NativeFile(path, fs::OpenMode::CreateNew, 0600);
+    } else {
+      m_file = fs::NativeFile(path, fs::OpenMode::AppendOnly, 0600, fs::LetterCase::Exact);
+    }
     if (m_file.is_open() && m_file.size() == 0) {
       static const unsigned char bom[2] = {0xFF, 0xFE};
       m_file.write(bom, 2);
@@ -61,9 +71,11 @@ class FileLogStream : public LogStream {
   void close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_file.close();
+    m_owner.release();
   }
 
  private:
+  fs::FileLock m_owner;
   std::mutex m_mutex;
   fs::NativeFile m_file;
 };

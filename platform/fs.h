@@ -30,7 +30,9 @@ enum class OpenMode {
   WriteNew,   // emptied or created
   Append,     // opened at its end or created
   ReadWrite,  // opened or created
-  CreateNew,  // write; an existing file or a symbolic link at path fails (O_EXCL)
+  CreateNew,  // write; an existing file or a symbolic link at path fails (O_EXCL);
+              // every write goes to the end, also when another program adds
+  AppendOnly, // every write goes to the end; must exist and not be a link
 };
 
 enum class LetterCase {

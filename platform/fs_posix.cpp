@@ -44,7 +44,8 @@ int open_flags(OpenMode mode) {
     case OpenMode::WriteNew: return O_WRONLY | O_CREAT | O_TRUNC;
     case OpenMode::Append: return O_WRONLY | O_CREAT;
     case OpenMode::ReadWrite: return O_RDWR | O_CREAT;
-    case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case OpenMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND;
+    case OpenMode::AppendOnly: return O_WRONLY | O_NOFOLLOW | O_APPEND;
   }
   return O_RDONLY;
 }

@@ -11,6 +11,7 @@
 #include "foundation/keys.h"
 #include "foundation/paths.h"
 #include "foundation/registry.h"
+#include "platform/fs.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
 #include "tests/support/temp_env.h"
@@ -99,6 +100,30 @@ TEST_F(LogTest, AnOldFileIsReplacedNotReused) {
   log() << u"y";
   EXPECT_EQ(bytes_of(elsewhere), "keep");
   EXPECT_FALSE(std::filesystem::is_symlink(log_file()));
+}
+
+// A later start writes its first lines before it finds the running program
+// and hands over: the running program's log must survive that start, and
+// both programs' lines end up in it, none over another's.
+TEST_F(LogTest, ALaterStartAddsToTheRunningProgramsLog) {
+  const std::u16string path = from_utf8(log_file().string());
+  std::ofstream(log_file(), std::ios::binary) << utf16le(u"running\n");
+  {
+    fs::FileLock running(path + u".lock", 0600, 0);
+    ASSERT_TRUE(running.locked());
+    set_log(1);
+    log() << u"later\n";
+    log().flush();
+    std::string expected = utf16le(u"running\n");
+    expected += utf16le(u"later\n").substr(2);
+    EXPECT_EQ(bytes_of(log_file()), expected);
+    set_log(0);
+    log();
+  }
+  // With nobody holding the log, a start makes it anew.
+  set_log(1);
+  log() << u"fresh";
+  EXPECT_EQ(bytes_of(log_file()), utf16le(u"fresh"));
 }
 
 TEST_F(LogTest, Formatting) {
