@@ -22,7 +22,7 @@
 namespace teldora {
 namespace {
 
-struct Spec {
+struct Placement {
   Anchor mode;
   Point border_min;
   Point design;
@@ -30,8 +30,8 @@ struct Spec {
 };
 
 // 20 groups of 24 children (and 20 + 1 for the groups and the root: 501).
-Spec spec_of(int i) {
-  return Spec{static_cast<Anchor>(i % 5), {i % 7, i % 3}, {10 + i % 30, 8 + i % 12},
+Placement placement_of(int i) {
+  return Placement{static_cast<Anchor>(i % 5), {i % 7, i % 3}, {10 + i % 30, 8 + i % 12},
               {i % 4, i % 5}};
 }
 
@@ -43,7 +43,7 @@ std::unique_ptr<Element> make_tree() {
     auto group = std::make_unique<Element>();
     for (int c = 0; c < 24; ++c) {
       auto e = std::make_unique<Element>();
-      const Spec s = spec_of(n++);
+      const Placement s = placement_of(n++);
       e->set_anchor_x(s.mode);
       e->set_anchor_y(s.mode);
       e->set_border_min(s.border_min);
@@ -72,15 +72,15 @@ BENCHMARK(BM_LayoutTree);
 
 // The reference: the same 480 rectangles by anchor math over an array.
 void BM_LayoutReferenceLoop(benchmark::State& state) {
-  std::vector<Spec> specs;
-  for (int i = 0; i < 480; ++i) specs.push_back(spec_of(i));
-  std::vector<Point> pos(specs.size());
-  std::vector<Point> size(specs.size());
+  std::vector<Placement> placements;
+  for (int i = 0; i < 480; ++i) placements.push_back(placement_of(i));
+  std::vector<Point> pos(placements.size());
+  std::vector<Point> size(placements.size());
   int32_t width = 240;
   for (auto _ : state) {
     width = width == 240 ? 241 : 240;
-    for (size_t i = 0; i < specs.size(); ++i) {
-      const Spec& s = specs[i];
+    for (size_t i = 0; i < placements.size(); ++i) {
+      const Placement& s = placements[i];
       size[i].x = anchor_size(s.mode, s.border_min.x, s.design.x, s.border_max.x, width);
       pos[i].x = anchor_pos(s.mode, s.border_min.x, size[i].x, s.border_max.x, width);
       size[i].y = anchor_size(s.mode, s.border_min.y, s.design.y, s.border_max.y, 320);
