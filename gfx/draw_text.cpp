@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,19 @@ struct Area {
   int32_t x0, y0, x1, y1;
 };
 
-// x / 255 rounded down, exact for 0 ≤ x < 65535.
+// Each channel of a glyph's pixel becomes
+// (pixel × (255 − a) + colour × a + 127) / 255 for coverage a, which leaves
+// the pixel as it was for a = 0 and gives the colour for a = 255; x / 255
+// is (x + 1 + (x >> 8)) >> 8, exact for 0 ≤ x < 65535.
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline uint16_t blend_pixel(uint16_t bg, uint16_t fg, uint32_t a) {
+  const uint32_t inv = 255 - a;
+  const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(fg >> 11) * a + 127);
+  const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((fg >> 5) & 63) * a + 127);
+  const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(fg & 31) * a + 127);
+  return uint16_t((r << 11) | (g << 5) | b);
+}
 
 // What each coverage gives in one colour over one background, remembered
 // for the last few pairs (the texts of a screen use a few colours on a few
@@ -61,16 +73,6 @@ class BlendMemo {
     return slot.value[a];
   }
 
-  // Each channel becomes (background × (255 − a) + colour × a + 127) / 255,
-  // which is the background for a = 0 and the colour for a = 255.
-  static uint16_t blend_pixel(uint16_t bg, uint16_t fg, uint32_t a) {
-    const uint32_t inv = 255 - a;
-    const uint32_t r = div255(uint32_t(bg >> 11) * inv + uint32_t(fg >> 11) * a + 127);
-    const uint32_t g = div255(uint32_t((bg >> 5) & 63) * inv + uint32_t((fg >> 5) & 63) * a + 127);
-    const uint32_t b = div255(uint32_t(bg & 31) * inv + uint32_t(fg & 31) * a + 127);
-    return uint16_t((r << 11) | (g << 5) | b);
-  }
-
  private:
   static constexpr int kSlots = 8;
   struct Slot {
@@ -85,8 +87,40 @@ class BlendMemo {
   int m_next = 0;
 };
 
+// Eight pixels at once, each lane blend_pixel. Every sum stays below
+// 2^16 (63 × 255 + 127 at most), so 16-bit lanes hold them exactly.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t Coverages __attribute__((vector_size(8)));
+
+inline Lanes div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
+
+struct GlyphInk {
+  Lanes r, g, b;  // the colour's channels in every lane
+  uint16_t color;
+  explicit GlyphInk(uint16_t fg) : color(fg) {
+    const uint16_t cr = uint16_t(fg >> 11), cg = uint16_t((fg >> 5) & 63), cb = uint16_t(fg & 31);
+    r = Lanes{} + cr;
+    g = Lanes{} + cg;
+    b = Lanes{} + cb;
+  }
+};
+
+inline Lanes blend_lanes(Lanes bg, Coverages coverage, const GlyphInk& ink) {
+  const Lanes a = __builtin_convertvector(coverage, Lanes);
+  const Lanes inv = 255 - a;
+  const Lanes r = div255((bg >> 11) * inv + ink.r * a + 127);
+  const Lanes g = div255(((bg >> 5) & 63) * inv + ink.g * a + 127);
+  const Lanes b = div255((bg & 31) * inv + ink.b * a + 127);
+  return (r << 11) | (g << 5) | b;
+}
+
+// Blends one glyph onto the scratch, row by row in runs of eight pixels and
+// the rest of a row one pixel at a time; a run without coverage (the space
+// around and inside letters) is passed over with one test. Lanes without
+// coverage come out as they went in, so what a neighbouring glyph drew
+// there stays.
 void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& glyph, int32_t pen_x,
-                int32_t baseline, BlendMemo& memo) {
+                int32_t baseline, const GlyphInk& ink, BlendMemo& memo) {
   if (!glyph.coverage) return;
   const int32_t gx = pen_x + glyph.left;
   const int32_t gy = baseline - glyph.top;
@@ -94,20 +128,31 @@ void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& gly
   const int32_t x1 = std::min(area.x1, gx + glyph.width);
   const int32_t y0 = std::max(area.y0, gy);
   const int32_t y1 = std::min(area.y1, gy + glyph.height);
-  const uint16_t background = memo.background();
-  const uint16_t color = memo.color();
+  if (x0 >= x1) return;
+  const int32_t n = x1 - x0;
   for (int32_t y = y0; y < y1; ++y) {
-    const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch - gx;
-    uint16_t* row = scratch.row(y);
-    for (int32_t x = x0; x < x1; ++x) {
-      // No coverage changes nothing (and leaves alone what a neighbouring
-      // glyph drew there).
-      const uint32_t a = mask[x];
+    const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch + (x0 - gx);
+    uint16_t* row = scratch.row(y) + x0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, mask + i, sizeof word);
+      if (word == 0) continue;
+      Coverages coverage;
+      std::memcpy(&coverage, &word, sizeof coverage);
+      Lanes pixels;
+      std::memcpy(&pixels, row + i, sizeof pixels);
+      pixels = blend_lanes(pixels, coverage, ink);
+      std::memcpy(row + i, &pixels, sizeof pixels);
+    }
+    // The rest one pixel at a time: over the text's own background the
+    // memo answers; over anything else (another glyph's edge, a picture)
+    // the pixel is worked out.
+    for (; i < n; ++i) {
+      const uint32_t a = mask[i];
       if (a == 0) continue;
-      // Over the text's own background the memo answers; over anything else
-      // (another glyph's edge, a picture) the pixel is worked out.
-      const uint16_t bg = row[x];
-      row[x] = bg == background ? memo.blend(a) : BlendMemo::blend_pixel(bg, color, a);
+      const uint16_t bg = row[i];
+      row[i] = bg == memo.background() ? memo.blend(a) : blend_pixel(bg, ink.color, a);
     }
   }
 }
@@ -198,10 +243,11 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   blit_rect(*bitmap, area_on_target, area_size, scratch_view, {area.x0, area.y0}, CopyOp());
 
   const uint16_t pixel = rgb565(color);
+  const GlyphInk glyph_ink(pixel);
   // The background the text lies on: what the box shows at its corner.
   thread_local BlendMemo memo;
   memo.use(pixel, scratch->at(area.x0, area.y0));
-  for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, memo);
+  for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, glyph_ink, memo);
   if (underline) {
     const int32_t y0 = std::max(area.y0, underline_top);
     const int32_t y1 = std::min(area.y1, underline_top + font->underline_thickness());

@@ -18,11 +18,15 @@
 #include "gfx/copy_op.h"
 #include "gfx/fill_op.h"
 #include "gfx/fade_op.h"
+#include "gfx/font_engine.h"
+#include "gfx/font_rep.h"
 #include "gfx/nine_plan.h"
 #include "gfx/picture_ref.h"
 #include "gfx/pixel.h"
 #include "gfx/rect_ops.h"
+#include "gfx/text_drawing.h"
 #include "gfx/text_mark_op.h"
+#include "gfx/text_run.h"
 #include "test_pixels.h"
 
 namespace teldora {
@@ -274,6 +278,84 @@ TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
       }
     }
   }
+}
+
+// Text blends its glyphs eight pixels at a time, and one at a time through
+// the remembered blends of its colour on its background. Both must give
+// what blending every covered pixel by its coverage and marking the changed
+// ones gives: on one colour, on noise, on one colour crossed by a stripe of
+// another, with glyphs that overlap (italic, kerned pairs) and glyphs wider
+// than eight pixels.
+uint16_t blend_by_hand(uint16_t bg, uint16_t fg, uint32_t a) {
+  auto channel = [&](uint32_t b, uint32_t f) { return (b * (255 - a) + f * a + 127) / 255; };
+  return uint16_t((channel(bg >> 11, fg >> 11) << 11) | (channel((bg >> 5) & 63, (fg >> 5) & 63) << 5) |
+                  channel(bg & 31, fg & 31));
+}
+
+TEST(FastPaths, TextEqualsItsPixelByPixelBlend) {
+  auto rasterizer = make_freetype_rasterizer();
+  if (!rasterizer) GTEST_SKIP() << "FreeType or fontconfig cannot start";
+  set_font_rasterizer(std::move(rasterizer));
+  enum class Ground { Plain, Noise, Stripe };
+  const std::u16string texts[] = {u"Margaret Hutchinson!", u"AVAWAY Ty ffi", u"WMW@%"};
+  const Rgba colors[] = {{0, 0, 0, 255}, {200, 40, 90, 255}, {255, 255, 255, 255}};
+  for (int size : {9, 11, 24}) {
+    for (bool italic : {false, true}) {
+      FontSpec spec;
+      spec.face = u"DejaVu Sans";
+      spec.size = size;
+      spec.italic = italic;
+      FontRef font = make_font(spec);
+      RasterFont* raster = font->raster();
+      ASSERT_NE(raster, nullptr);
+      for (const std::u16string& text : texts) {
+        for (Ground ground : {Ground::Plain, Ground::Noise, Ground::Stripe}) {
+          for (const Rgba& color : colors) {
+            const int w = 400, h = 60;
+            std::mt19937 random(uint32_t(size * 7 + int(ground)));
+            RenderSurface target({w, h});
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x) {
+                uint16_t p = 0xF79E;
+                if (ground == Ground::Noise) p = uint16_t(random());
+                if (ground == Ground::Stripe && x % 13 < 3) p = 0x1234;
+                target.target()->at(x, y) = p;
+              }
+            // By hand: the glyphs at their pens on a copy, then every
+            // changed pixel marked.
+            const std::vector<uint16_t> before = test::pixels_of(target);
+            std::vector<uint16_t> expected = before;
+            const Point at{5, 3};
+            const Point box{w - 10, h - 6};
+            const int32_t baseline = raster->metrics().ascent;
+            const uint16_t fg = rgb565(color);
+            walk_text(*raster, text, [&](int32_t pen, const GlyphImage& glyph, size_t, size_t) {
+              if (!glyph.coverage) return;
+              for (int32_t gy = 0; gy < glyph.height; ++gy)
+                for (int32_t gx = 0; gx < glyph.width; ++gx) {
+                  const uint32_t a = glyph.coverage[gy * glyph.pitch + gx];
+                  if (a == 0) continue;
+                  const int32_t x = at.x + pen + glyph.left + gx;
+                  const int32_t y = at.y + baseline - glyph.top + gy;
+                  // Ink outside the box (an italic's lean) is not drawn.
+                  if (x < at.x || x >= at.x + box.x || y < at.y || y >= at.y + box.y) continue;
+                  uint16_t& p = expected[size_t(y * w + x)];
+                  p = blend_by_hand(p, fg, a);
+                }
+            });
+            for (size_t i = 0; i < expected.size(); ++i)
+              if (expected[i] != before[i]) expected[i] |= kOpacityMark;
+
+            draw_text(font, target, color, text, at, box, HAlign::Left, VAlign::Top, false);
+            ASSERT_EQ(test::pixels_of(target), expected)
+                << "size " << size << (italic ? " italic" : "") << ", ground " << int(ground)
+                << ", colour " << int(color.r);
+          }
+        }
+      }
+    }
+  }
+  set_font_rasterizer(make_headless_rasterizer());
 }
 
 }  // namespace
