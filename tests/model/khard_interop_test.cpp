@@ -3,6 +3,8 @@
 // read back by khard with the edit and with everything else it had.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,13 +22,17 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // Runs a program with an argument vector (no shell); its standard output.
-std::string run(const std::vector<std::string>& args, const std::string& config_home, int& status) {
+// Its standard error goes to err_path when one is given.
+std::string run(const std::vector<std::string>& args, const std::string& config_home, int& status,
+                const std::string& err_path = {}) {
   int out[2];
   if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (!err_path.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> env_text = {"XDG_CONFIG_HOME=" + config_home, "HOME=" + config_home, "LANG=C.UTF-8",
                                        "PATH=/usr/bin:/bin"};
   std::vector<char*> argv;
@@ -97,6 +103,66 @@ TEST(KhardInterop, BothWays) {
   EXPECT_NE(shown.find("1970-01-02"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Acme"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("joerg@acme.example"), std::string::npos) << shown;
+  stdfs::remove_all(root);
+}
+
+// The cards the screens make: a new contact with a number from a call
+// (created with one field), then named, given a second number, an e-mail
+// and a photo, as the card and its editors do. khard lists and shows each
+// without a word on its standard error.
+TEST(KhardInterop, KhardReadsTheCardsTheScreensMake) {
+  if (!stdfs::exists("/usr/bin/khard")) GTEST_SKIP() << "khard is not installed";
+  const std::string root = temp_path("khard-screens");
+  stdfs::remove_all(root);
+  stdfs::create_directories(root + "/cfg/khard");
+  stdfs::create_directories(root + "/book");
+  write_file(root + "/cfg/khard/khard.conf",
+             "[addressbooks]\n[[test]]\npath = " + root + "/book\n[general]\neditor = /bin/false\n"
+             "merge_editor = /bin/false\n[vcard]\npreferred_version = 3.0\n");
+
+  QuietStoreListener quiet;
+  ContactStore store(make_posix_contact_folder(from_utf8(root + "/book"), from_utf8(root + "/books")), quiet);
+  // From a call: a contact of one number.
+  Contact called;
+  called.set_value(FieldKind::Mobile, u"+49 30 1234567");
+  ASSERT_TRUE(store.create_contact(called));
+  // A blank new contact, then named and filled in.
+  Contact blank;
+  ASSERT_TRUE(store.create_contact(blank));
+  // The store knows a card it made once it has read it back, as it does
+  // when the folder's change comes in.
+  std::vector<Contact> all;
+  store.load_all(all);
+  ASSERT_EQ(all.size(), 2u);
+  Contact named = blank;
+  named.first_name = u"\u00c9lodie";
+  named.last_name = u"Dubois";
+  named.company = u"Caf\u00e9 Lumi\u00e8re";
+  named.set_value(FieldKind::HomeTel, u"030 555 0100");
+  named.set_value(FieldKind::Email1, u"elodie@example.org");
+  named.set_value(FieldKind::WebPage, u"https://example.org/elodie");
+  ASSERT_TRUE(store.update_contact(blank, named));
+  // A 4 x 4 PNG as her photo.
+  static const char kPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02"
+      "\x00\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\x38\xa1\xa1\x01\x47\x0c\xc4\x71"
+      "\x00\xd1\x43\x11\x81\x48\xd2\xc1\xeb\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  ASSERT_TRUE(store.set_photo(blank.id, std::string_view(kPng, sizeof kPng - 1)));
+
+  const std::string err = root + "/khard-err.txt";
+  int status = 0;
+  const std::string phones = run({"/usr/bin/khard", "phone", "--parsable"}, root + "/cfg", status, err);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(err), "") << "khard warns about a card Teldora wrote";
+  EXPECT_NE(phones.find("+49 30 1234567"), std::string::npos) << phones;
+  EXPECT_NE(phones.find("030 555 0100\t\xC3\x89lodie Dubois\tHOME"), std::string::npos) << phones;
+  const std::string shown =
+      run({"/usr/bin/khard", "show", "--format", "yaml", "Dubois"}, root + "/cfg", status, err);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(err), "") << "khard warns about a card Teldora wrote";
+  EXPECT_NE(shown.find("elodie@example.org"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("https://example.org/elodie"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Caf\xC3\xA9 Lumi\xC3\xA8re"), std::string::npos) << shown;
   stdfs::remove_all(root);
 }
 
