@@ -46,6 +46,19 @@ struct Snapshot {
   }
 };
 
+// One line of the texts listing: ID, tab, rectangle, tab, text. False for
+// any other line.
+inline bool text_line(const std::string& line, Listed& l) {
+  const size_t tab1 = line.find('\t');
+  const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+  if (tab2 == std::string::npos) return false;
+  l.id = line.substr(0, tab1);
+  std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
+  rect >> l.x >> l.y >> l.w >> l.h;
+  l.text = line.substr(tab2 + 1);
+  return true;
+}
+
 // Each snapshot is a texts listing closed by a dump.
 inline std::vector<Snapshot> snapshots(const std::string& out) {
   std::vector<Snapshot> all(1);
@@ -67,15 +80,8 @@ inline std::vector<Snapshot> snapshots(const std::string& out) {
     }
     if (in_dump) all.emplace_back();
     in_dump = false;
-    const size_t tab1 = line.find('\t');
-    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
     Listed l;
-    l.id = line.substr(0, tab1);
-    std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    rect >> l.x >> l.y >> l.w >> l.h;
-    l.text = line.substr(tab2 + 1);
-    all.back().texts.push_back(l);
+    if (text_line(line, l)) all.back().texts.push_back(l);
   }
   if (all.back().texts.empty() && all.back().elements.empty()) all.pop_back();
   return all;
