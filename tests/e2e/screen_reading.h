@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace teldora::e2e {
+
+using testing::slurp;
 
 // One line of the texts listing, or one element of the dump.
 struct Listed {
@@ -89,11 +93,5 @@ inline std::vector<Snapshot> snapshots(const std::string& out) {
 
 inline std::string tap_at(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; }
 inline std::string tap(const Listed* at) { return at ? tap_at(at->cx(), at->cy()) : "# nothing to tap\n"; }
-inline std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace teldora::e2e
