@@ -58,10 +58,7 @@ class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    copy_program(program, {"teldora", "english.lng", "keyboard.txt"}, {"splash", "default", "night"});
-    write_log_setting(env, true);
-    use_c_locale(env);
-    env.set("TELDORA_SCREEN", "240x320@96");
+    install_program(env, program, {"splash", "default", "night"}, "240x320@96");
     fsys::create_directories(folder());
     put("ann.vcf", kAnn);
     put("ben.vcf", kBen);
@@ -393,15 +390,7 @@ TEST_F(CardTest, AFieldNoProgramTakesIsSaidInAMessageBox) {
 TEST_F(CardTest, DeletingAFavouriteFromItsCard) {
   // Ann is starred with the command-line tool, then opened from the
   // favourites tab.
-  const std::string cli = (fsys::path(TELDORA_BIN_DIR) / "teldora-contacts").string();
-  const std::string listed = env.path("cli.txt").string();
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "list"}, listed, ""), 0);
-  std::string id;
-  std::istringstream cards(slurp(listed));
-  for (std::string line; std::getline(cards, line);)
-    if (line.find("\tAnn\tLee\t") != std::string::npos) id = line.substr(0, line.find('\t'));
-  ASSERT_FALSE(id.empty()) << slurp(listed);
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "favorite", id}, "", ""), 0);
+  ASSERT_TRUE(e2e::star_with_cli(env, folder(), "Ann", "Lee"));
 
   const std::string favourites = "wait 1000\nidle\ncmdline favorites\nidle\n";
   const Outcome tab = run(favourites + kLook);

@@ -125,10 +125,7 @@ class ContactsPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    e2e::copy_program(program, {"teldora", "english.lng", "keyboard.txt"}, {"splash", "default", "night"});
-    e2e::write_log_setting(env, true);
-    e2e::use_c_locale(env);
-    env.set("TELDORA_SCREEN", kScreen);
+    e2e::install_program(env, program, {"splash", "default", "night"}, kScreen);
     book = generated_book();
     fsys::create_directories(folder());
     for (size_t i = 0; i < book.size(); ++i)
@@ -300,15 +297,7 @@ TEST_F(ContactsPageTest, CardWrittenByAnotherProgramAppearsAsARow) {
 
 TEST_F(ContactsPageTest, SkinSwitchKeepsTheFavouritesTabAndItsRows) {
   // Anna Kohl is a favourite, starred with the command-line tool.
-  const std::string cli = (fsys::path(TELDORA_BIN_DIR) / "teldora-contacts").string();
-  const std::string listed = env.path("cli.txt").string();
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "list"}, listed, ""), 0);
-  std::string id;
-  std::istringstream cards(slurp(listed));
-  for (std::string line; std::getline(cards, line);)
-    if (line.find("\tAnna\tKohl\t") != std::string::npos) id = line.substr(0, line.find('\t'));
-  ASSERT_FALSE(id.empty()) << slurp(listed);
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "favorite", id}, "", ""), 0);
+  ASSERT_TRUE(e2e::star_with_cli(env, folder(), "Anna", "Kohl"));
 
   // Key-only: the menu's last entries are Skin and Cancel, the skin menu's
   // Night and Cancel.

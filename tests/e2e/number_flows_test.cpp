@@ -87,10 +87,7 @@ class NumberFlowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    copy_program(program, {"teldora", "english.lng", "keyboard.txt"}, {"splash", "default", "night"});
-    write_log_setting(env, true);
-    use_c_locale(env);
-    env.set("TELDORA_SCREEN", "240x320@96");
+    install_program(env, program, {"splash", "default", "night"}, "240x320@96");
     fsys::create_directories(folder());
     std::ofstream(folder() / "ann.vcf", std::ios::binary) << kAnn;
     std::ofstream(folder() / "ben.vcf", std::ios::binary) << kBen;

@@ -72,10 +72,7 @@ class RecentsPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    e2e::copy_program(program, {"teldora", "english.lng", "keyboard.txt"}, {"splash", "default"});
-    e2e::write_log_setting(env, true);
-    e2e::use_c_locale(env);
-    env.set("TELDORA_SCREEN", kScreen);
+    e2e::install_program(env, program, {"splash", "default"}, kScreen);
     const int offset = midday_offset();
     env.set("TZ", std::string("TLD") + (offset >= 0 ? "-" : "+") + std::to_string(offset >= 0 ? offset : -offset));
 

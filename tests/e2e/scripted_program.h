@@ -4,9 +4,12 @@
 // run with what it wrote read back (standard output, standard error, the
 // log and the looks of screen_reading.h).
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -56,6 +59,34 @@ inline void use_c_locale(testing::TempEnv& env) {
   env.set("LANG", "C");
   env.unset("LC_ALL");
   env.unset("LC_MESSAGES");
+}
+
+// The program with English and the keyboard table, these skins, the log
+// on, the C locale and a screen of this size ("240x320@96").
+inline void install_program(testing::TempEnv& env, const std::filesystem::path& program,
+                            std::initializer_list<const char*> skins, const std::string& screen) {
+  copy_program(program, {"teldora", "english.lng", "keyboard.txt"}, skins);
+  write_log_setting(env, true);
+  use_c_locale(env);
+  env.set("TELDORA_SCREEN", screen);
+}
+
+// Stars the contact of this first and last name in the folder with the
+// command-line tool, as a user would.
+inline ::testing::AssertionResult star_with_cli(const testing::TempEnv& env, const std::filesystem::path& folder,
+                                                const std::string& first, const std::string& last) {
+  const std::string cli = (std::filesystem::path(TELDORA_BIN_DIR) / "teldora-contacts").string();
+  const std::string listed = env.path("cli.txt").string();
+  if (testing::run_program_io(cli, {"--folder", folder.string(), "list"}, listed, "") != 0)
+    return ::testing::AssertionFailure() << "teldora-contacts list failed";
+  std::string id;
+  std::istringstream cards(slurp(listed));
+  for (std::string line; std::getline(cards, line);)
+    if (line.find("\t" + first + "\t" + last + "\t") != std::string::npos) id = line.substr(0, line.find('\t'));
+  if (id.empty()) return ::testing::AssertionFailure() << "not listed:\n" << slurp(listed);
+  if (testing::run_program_io(cli, {"--folder", folder.string(), "favorite", id}, "", "") != 0)
+    return ::testing::AssertionFailure() << "teldora-contacts favorite " << id << " failed";
+  return ::testing::AssertionSuccess();
 }
 
 // What one scripted run left.
