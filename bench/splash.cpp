@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/private_home.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/utf.h"
@@ -40,26 +41,9 @@ fsys::path build_folder() {
   return fsys::path(to_utf8(host::executable_path())).parent_path().parent_path();
 }
 
-class PrivateHome {
+class SplashHome : public bench::PrivateHome {
  public:
-  PrivateHome() {
-    std::string pattern = (fsys::temp_directory_path() / "teldora-bench-splash-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    m_root = pattern;
-    std::error_code ec;
-    for (const char* sub : {"config/teldora", "data", "cache", "tmp", "run", "home"})
-      fsys::create_directories(m_root / sub, ec);
-    fsys::permissions(m_root / "run", fsys::perms::owner_all, ec);
-    std::ofstream(m_root / "config/teldora/registry.reg")
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-           "\"Log\"=dword:00000001\n";
-  }
-  ~PrivateHome() {
-    std::error_code ignored;
-    if (!m_root.empty()) fsys::remove_all(m_root, ignored);
-  }
-  bool made() const { return !m_root.empty(); }
-  fsys::path log() const { return m_root / "tmp/teldora.txt"; }
+  SplashHome() : PrivateHome("splash", {"data", "cache", "tmp", "run", "home"}) {}
 
   std::vector<std::string> environment() const {
     std::vector<std::string> env;
@@ -70,7 +54,7 @@ class PrivateHome {
         continue;
       env.push_back(entry);
     }
-    const std::string root = m_root.string();
+    const std::string root = this->root().string();
     for (const std::string& own :
          {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
           "XDG_CACHE_HOME=" + root + "/cache", "XDG_RUNTIME_DIR=" + root + "/run", "TMPDIR=" + root + "/tmp",
@@ -78,9 +62,6 @@ class PrivateHome {
       env.push_back(own);
     return env;
   }
-
- private:
-  fsys::path m_root;
 };
 
 // A started program; killed and reaped when this goes.
@@ -148,7 +129,7 @@ uint32_t first_frame_tick(const fsys::path& log) {
 }
 
 // Milliseconds from exec to the program's first frame, or -1.
-double program_ms(const PrivateHome& home) {
+double program_ms(const SplashHome& home) {
   std::error_code ignored;
   fsys::remove(home.log(), ignored);
   Started program;
@@ -171,7 +152,7 @@ void BM_StartupToSplashFrame(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run -a");
     return;
   }
-  PrivateHome home;
+  SplashHome home;
   if (!home.made()) {
     state.SkipWithError("no private home below TMPDIR");
     return;

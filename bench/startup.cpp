@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "bench/private_home.h"
 #include "platform/call_log_source.h"
 #include "platform/clock.h"
 #include "platform/contact_folder.h"
@@ -94,38 +95,16 @@ std::string slurp(const fsys::path& path) {
 }
 
 // A private home: everything the programs read or write lives below it.
-class PrivateHome {
+class StartupHome : public bench::PrivateHome {
  public:
-  PrivateHome() {
-    std::string pattern = (fsys::temp_directory_path() / "teldora-bench-startup-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    m_root = pattern;
-    std::error_code ec;
-    for (const char* sub : {"config/teldora", "data/teldora/contacts", "cache", "tmp", "run", "home"})
-      fsys::create_directories(m_root / sub, ec);
-    fsys::permissions(m_root / "run", fsys::perms::owner_all, ec);
-    // The diagnostic log on: its timed lines are what the start-up is
-    // measured by.
-    std::ofstream(m_root / "config/teldora/registry.reg")
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-           "\"Log\"=dword:00000001\n";
-  }
-  ~PrivateHome() {
-    std::error_code ignored;
-    if (!m_root.empty()) fsys::remove_all(m_root, ignored);
-  }
-  PrivateHome(const PrivateHome&) = delete;
-  PrivateHome& operator=(const PrivateHome&) = delete;
+  StartupHome() : PrivateHome("startup", {"data/teldora/contacts", "cache", "tmp", "run", "home"}) {}
 
-  bool made() const { return !m_root.empty(); }
-  const fsys::path& root() const { return m_root; }
-  fsys::path contacts() const { return m_root / "data/teldora/contacts"; }
-  fsys::path books() const { return m_root / "data/teldora/books"; }
-  fsys::path log() const { return m_root / "tmp/teldora.txt"; }
-  fsys::path errors() const { return m_root / "stderr.txt"; }
+  fsys::path contacts() const { return root() / "data/teldora/contacts"; }
+  fsys::path books() const { return root() / "data/teldora/books"; }
+  fsys::path errors() const { return root() / "stderr.txt"; }
 
   fsys::path write_script(const std::string& text) const {
-    const fsys::path path = m_root / "script.txt";
+    const fsys::path path = root() / "script.txt";
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -144,7 +123,7 @@ class PrivateHome {
       if (std::none_of(std::begin(kReplaced), std::end(kReplaced), [&](const char* r) { return name == r; }))
         env.push_back(entry);
     }
-    const std::string root = m_root.string();
+    const std::string root = this->root().string();
     for (const std::string& own :
          {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
           "XDG_CACHE_HOME=" + root + "/cache", "XDG_STATE_HOME=" + root + "/cache",
@@ -153,9 +132,6 @@ class PrivateHome {
     if (!script.empty()) env.push_back("TELDORA_SCRIPT=" + script.string());
     return env;
   }
-
- private:
-  fsys::path m_root;
 };
 
 // A started program with its standard output in a pipe. One that is still
@@ -266,7 +242,7 @@ std::string failure(const std::string& what, int code, const fsys::path& errors)
 // An address book of demo cards in a private home, made once per run.
 struct Book {
   int count = 0;
-  std::unique_ptr<PrivateHome> home;
+  std::unique_ptr<StartupHome> home;
   uintmax_t card_bytes = 0;  // the cards' file sizes, summed
   std::string error;         // why there is none
 };
@@ -274,7 +250,7 @@ struct Book {
 // Writes count demo cards into home's contacts folder. The tool syncs every
 // card it writes; several writers at once overlap those waits, so the cards
 // are made in shards of their own (each its own seed) and moved together.
-std::string make_cards(const PrivateHome& home, int count) {
+std::string make_cards(const StartupHome& home, int count) {
   if (std::string why = missing_program("teldora-demo-data"); !why.empty()) return why;
   const int shards = std::clamp(count / 500, 1, 16);
   std::vector<std::unique_ptr<Running>> writers;
@@ -309,7 +285,7 @@ const Book& book(int count) {
   if (auto it = made.find(count); it != made.end()) return it->second;
   Book& b = made[count];
   b.count = count;
-  b.home = std::make_unique<PrivateHome>();
+  b.home = std::make_unique<StartupHome>();
   if (!b.home->made()) {
     b.error = "cannot make a private folder in " + fsys::temp_directory_path().string();
     return b;
@@ -392,7 +368,7 @@ std::pair<double, double> resident(pid_t pid) {
 // during the script's rest after that.
 Start run_program(const Book& b, const std::string& script, bool sample) {
   Start s;
-  const PrivateHome& home = *b.home;
+  const StartupHome& home = *b.home;
   std::error_code ignored;
   fsys::remove(home.log(), ignored);
   Running program("teldora", {}, home.environment(home.write_script(script)), home.errors());

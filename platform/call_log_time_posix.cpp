@@ -2,20 +2,13 @@
 
 #include <time.h>
 
+#include "platform/civil_days.h"
+
 namespace teldora {
 
 namespace {
 constexpr int64_t kUnitsPerSecond = 10000000;
 constexpr int64_t kEpochDifference = 11644473600LL;  // 1601-01-01 to 1970-01-01, seconds
-
-int64_t days_from_civil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 bool digits(const std::string& s, size_t at, size_t count, int& out) {
   if (at + count > s.size()) return false;

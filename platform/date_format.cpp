@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/call_log_source.h"
+#include "platform/civil_days.h"
 
 namespace teldora {
 
@@ -17,15 +18,6 @@ constexpr int64_t kFiletimeEpochDays = -134774;
 
 std::mutex g_mutex;
 std::unique_ptr<DateFormat> g_format;
-
-int64_t days_from_civil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 

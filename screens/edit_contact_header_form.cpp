@@ -29,26 +29,12 @@ const std::u16string& name_part(const Contact& contact, size_t part) {
 
 }  // namespace
 
-void EditContactHeaderForm::Role::on_click(Element& button, const ButtonClick&) {
-  if (button.id() == u"cancel") m_form.save_and_close();
-}
-
 EditContactHeaderForm::EditContactHeaderForm(LoadedSkin& skin, Document& document)
-    : m_skin(skin), m_document(document) {
-  m_skin.add_listener(this);
-  m_document.add_listener(this);
-}
-
-EditContactHeaderForm::~EditContactHeaderForm() {
-  m_document.remove_listener(this);
-  m_skin.remove_listener(this);
-  if (Application* app = Application::instance()) app->pop(this, false);
-}
+    : ContactEditorForm(skin, document, kNode) {}
 
 void EditContactHeaderForm::build_tree() {
   m_edits = {};
-  build(m_skin, kNode);
-  bind_child(u"cancel", &m_role);
+  build_form();
   for (size_t part = 0; part < 3; ++part) {
     auto* edit = dynamic_cast<LabelEditElement*>(find(kEditIds[part]));
     if (!edit) throw NodeNotFound(std::u16string(kNode), std::u16string(kEditIds[part]));
@@ -72,23 +58,11 @@ void EditContactHeaderForm::show_names(const Contact& contact, bool untouched_on
 
 void EditContactHeaderForm::open(const Contact& contact) {
   if (!m_built) build_tree();
-  m_opened = contact;
-  m_opened.photo.reset();
+  set_opened(contact);
   show_names(contact, false);
-  m_shown = true;
   log() << u"EditContactHeaderForm: open " << int64_t(contact.id) << u"\n";
-  Application* app = Application::instance();
-  if (app && !app->on_stack(this)) app->push(this, Push::animate);
+  present();
   m_edits[0]->edit()->focus();
-}
-
-void EditContactHeaderForm::close() {
-  if (!m_shown) return;
-  m_shown = false;
-  if (Application* app = Application::instance()) {
-    app->set_native_edit(nullptr, false);
-    app->pop(this, true);
-  }
 }
 
 void EditContactHeaderForm::save_and_close() {
@@ -96,8 +70,7 @@ void EditContactHeaderForm::save_and_close() {
   std::array<std::u16string, 3> typed;
   for (size_t part = 0; part < 3; ++part) typed[part] = value(part);
   close();
-  const ContactEntry* entry = m_document.find_entry(m_opened.id);
-  const Contact& base = entry ? entry->contact : m_opened;
+  const Contact& base = current_contact();
   Contact edited = base;
   edited.photo.reset();
   bool changed = false;
@@ -111,21 +84,8 @@ void EditContactHeaderForm::save_and_close() {
   tell_if_failed(m_document.store().update_contact(base, edited));
 }
 
-void EditContactHeaderForm::on_document_refresh(const RefreshHint& hint) {
-  log() << u"EditContactHeaderForm::on_document_refresh()\n";
-  if (!m_shown || hint.contact_id != m_opened.id) return;
-  if (hint.kind == RefreshKind::contact_remove) {
-    close();
-    return;
-  }
-  if (hint.kind != RefreshKind::contact_change) return;
-  log() << u"EditContactHeaderForm::on_document_refresh() - 1\n";
-  Stopwatch watch;
-  const ContactEntry* entry = m_document.find_entry(m_opened.id);
-  if (!entry) return;
-  show_names(entry->contact, true);
-  log() << u"EditContactHeaderForm::on_document_refresh() - 2 = " << watch.seconds() << u"\n";
-}
+// The names the user has not touched follow the contact.
+void EditContactHeaderForm::follow_change(const Contact& now) { show_names(now, true); }
 
 void EditContactHeaderForm::reload_skin(LoadedSkin&) {
   if (!m_built) return;

@@ -15,11 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/skin_listener.h"
 #include "model/contact.h"
-#include "model/refresh_hint.h"
-#include "ui/binding_role.h"
-#include "ui/form.h"
+#include "screens/contact_editor_form.h"
 
 namespace teldora {
 
@@ -27,47 +24,26 @@ class Document;
 class LabelEditElement;
 class LoadedSkin;
 
-class EditContactHeaderForm : public Form, public DocumentListener, public SkinListener {
+class EditContactHeaderForm : public ContactEditorForm {
  public:
   EditContactHeaderForm(LoadedSkin& skin, Document& document);
-  ~EditContactHeaderForm() override;
-  EditContactHeaderForm(const EditContactHeaderForm&) = delete;
-  EditContactHeaderForm& operator=(const EditContactHeaderForm&) = delete;
 
   // Puts the contact's names into the boxes, pushes the form and gives the
   // first name the focus.
   void open(const Contact& contact);
-  void save_and_close();
-  void close();
+  void save_and_close() override;
 
-  bool is_shown() const { return m_shown; }
-  uint32_t contact_id() const { return m_opened.id; }
   // 0 first name, 1 last name, 2 company.
   LabelEditElement* label_edit(size_t part) const { return m_edits[part]; }
   std::u16string value(size_t part) const;
 
-  void on_document_refresh(const RefreshHint& hint) override;
   void reload_skin(LoadedSkin& skin) override;
 
  private:
-  class Role : public ButtonRole {
-   public:
-    explicit Role(EditContactHeaderForm& form) : m_form(form) {}
-    void on_click(Element& button, const ButtonClick& click) override;
-
-   private:
-    EditContactHeaderForm& m_form;
-  };
-
   void build_tree();
+  void follow_change(const Contact& now) override;
   void show_names(const Contact& contact, bool untouched_only);
 
-  LoadedSkin& m_skin;
-  Document& m_document;
-  Role m_role{*this};
-  bool m_built = false;
-  bool m_shown = false;
-  Contact m_opened;
   std::array<std::u16string, 3> m_shown_values;
   std::array<LabelEditElement*, 3> m_edits{};
 };

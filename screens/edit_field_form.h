@@ -18,11 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/skin_listener.h"
 #include "model/contact.h"
-#include "model/refresh_hint.h"
-#include "ui/binding_role.h"
-#include "ui/form.h"
+#include "screens/contact_editor_form.h"
 
 namespace teldora {
 
@@ -30,51 +27,29 @@ class Document;
 class LabelEditElement;
 class LoadedSkin;
 
-class EditFieldForm : public Form, public DocumentListener, public SkinListener {
+class EditFieldForm : public ContactEditorForm {
  public:
   EditFieldForm(LoadedSkin& skin, Document& document);
-  ~EditFieldForm() override;
-  EditFieldForm(const EditFieldForm&) = delete;
-  EditFieldForm& operator=(const EditFieldForm&) = delete;
 
   // Edits the contact's field of that kind (empty when it has none: a new
   // field), pushes the form and gives the box the focus.
   void open(const Contact& contact, FieldKind kind);
   // What "cancel" does: the form closes, then the field is written when
   // the user changed it.
-  void save_and_close();
-  // Closes without writing.
-  void close();
+  void save_and_close() override;
 
-  bool is_shown() const { return m_shown; }
-  uint32_t contact_id() const { return m_opened.id; }
   FieldKind kind() const { return m_kind; }
   LabelEditElement* label_edit() const { return m_edit; }
   // The text in the box.
   std::u16string value() const;
 
-  void on_document_refresh(const RefreshHint& hint) override;
   void reload_skin(LoadedSkin& skin) override;
 
  private:
-  class Role : public ButtonRole {
-   public:
-    explicit Role(EditFieldForm& form) : m_form(form) {}
-    void on_click(Element& button, const ButtonClick& click) override;
-
-   private:
-    EditFieldForm& m_form;
-  };
-
   void build_tree();
+  void follow_change(const Contact& now) override;
   void show_value(const std::u16string& value);
 
-  LoadedSkin& m_skin;
-  Document& m_document;
-  Role m_role{*this};
-  bool m_built = false;
-  bool m_shown = false;
-  Contact m_opened;
   FieldKind m_kind = FieldKind::Unknown;
   std::u16string m_shown_value;  // the value as last put into the box
   LabelEditElement* m_edit = nullptr;

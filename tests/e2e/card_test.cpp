@@ -22,9 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/screen_reading.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_env.h"
+#include "tests/e2e/scripted_program.h"
 
 namespace teldora {
 namespace {
@@ -52,12 +50,6 @@ constexpr char kScrollToEnd[] = "down 120 300\nmove 120 220\nmove 120 140\nmove 
 // The editors' back button sits where the card's own is, in the same bar.
 std::string tap_back(const Snapshot& card) { return tap(card.element("cancel")); }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err, log;
-  std::vector<Snapshot> seen;
-};
-
 constexpr char kLook[] = "texts\ndump\n";
 // Ann's card, opened by her number as a later start would ask.
 constexpr char kAnnsCard[] = "wait 1000\nidle\ncmdline open:01705551234\nidle\n";
@@ -66,23 +58,7 @@ class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    fsys::create_directories(program / "skins/bin");
-    const fsys::path bin = TELDORA_BIN_DIR;
-    for (const char* name : {"teldora", "english.lng", "keyboard.txt"})
-      fsys::copy_file(bin / name, program / name);
-    for (const char* skin : {"splash", "default", "night"}) {
-      fsys::copy_file(bin / "skins/bin" / (std::string(skin) + ".skin"),
-                      program / "skins/bin" / (std::string(skin) + ".skin"));
-      fsys::copy(bin / "skins/bin" / skin, program / "skins/bin" / skin, fsys::copy_options::recursive);
-    }
-    fsys::create_directories(env.path("config/teldora"));
-    std::ofstream(env.path("config/teldora/registry.reg"))
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-        << "\"Log\"=dword:00000001\n";
-    env.set("LANG", "C");
-    env.unset("LC_ALL");
-    env.unset("LC_MESSAGES");
-    env.set("TELDORA_SCREEN", "240x320@96");
+    install_program(env, program, {"splash", "default", "night"}, "240x320@96");
     fsys::create_directories(folder());
     put("ann.vcf", kAnn);
     put("ben.vcf", kBen);
@@ -101,21 +77,7 @@ class CardTest : public ::testing::Test {
   // the program runs.
   Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& during_run = {},
              const std::function<void()>& child_setup = {}) {
-    testing::use_script(env, script);
-    const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
-    fsys::remove(out);  // the last run's output must not be taken for this one's
-    const pid_t child =
-        testing::start_program_io((program / "teldora").string(), {}, out.string(), err.string(), child_setup);
-    if (during_run) during_run(out);
-    Outcome r;
-    r.exit_code = testing::wait_program(child);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    const std::string raw = slurp(env.path("tmp/teldora.txt"));
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) r.log += raw[i];
-    r.seen = snapshots(r.out);
-    return r;
+    return run_script(env, program, script, during_run, child_setup);
   }
 
   // Waits until the output holds n snapshots (n dumps have begun).
@@ -428,15 +390,7 @@ TEST_F(CardTest, AFieldNoProgramTakesIsSaidInAMessageBox) {
 TEST_F(CardTest, DeletingAFavouriteFromItsCard) {
   // Ann is starred with the command-line tool, then opened from the
   // favourites tab.
-  const std::string cli = (fsys::path(TELDORA_BIN_DIR) / "teldora-contacts").string();
-  const std::string listed = env.path("cli.txt").string();
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "list"}, listed, ""), 0);
-  std::string id;
-  std::istringstream cards(slurp(listed));
-  for (std::string line; std::getline(cards, line);)
-    if (line.find("\tAnn\tLee\t") != std::string::npos) id = line.substr(0, line.find('\t'));
-  ASSERT_FALSE(id.empty()) << slurp(listed);
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "favorite", id}, "", ""), 0);
+  ASSERT_TRUE(e2e::star_with_cli(env, folder(), "Ann", "Lee"));
 
   const std::string favourites = "wait 1000\nidle\ncmdline favorites\nidle\n";
   const Outcome tab = run(favourites + kLook);

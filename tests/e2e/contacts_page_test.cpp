@@ -19,13 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_env.h"
+#include "tests/e2e/scripted_program.h"
 
 namespace teldora {
 namespace {
 
 namespace fsys = std::filesystem;
+using e2e::Listed;
+using e2e::slurp;
 
 constexpr int kWidth = 480;
 constexpr char kScreen[] = "480x800@192";
@@ -75,22 +76,6 @@ std::string vcard(const std::string& uid, const Person& p) {
   return card + "END:VCARD\r\n";
 }
 
-std::string slurp(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One line of the texts listing: ID, rectangle, text.
-struct Listed {
-  std::string id;
-  int x = 0, y = 0, w = 0, h = 0;
-  std::string text;
-  int cx() const { return x + w / 2; }
-  int cy() const { return y + h / 2; }
-};
-
 // One texts listing, as lines.
 struct Listing {
   std::vector<Listed> lines;
@@ -124,13 +109,7 @@ std::vector<Listing> listings(const std::string& out) {
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
     Listed l;
-    const size_t tab1 = line.find('\t');
-    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
-    l.id = line.substr(0, tab1);
-    std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    rect >> l.x >> l.y >> l.w >> l.h;
-    l.text = line.substr(tab2 + 1);
+    if (!e2e::text_line(line, l)) continue;
     if (l.id == "label" && l.text == "Contacts") all.emplace_back();
     if (all.empty()) all.emplace_back();
     all.back().lines.push_back(l);
@@ -138,13 +117,7 @@ std::vector<Listing> listings(const std::string& out) {
   return all;
 }
 
-std::string tap(const Listed* at) {
-  return at ? "tap " + std::to_string(at->cx()) + " " + std::to_string(at->cy()) + "\n" : "";
-}
-
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err, log;
+struct Outcome : e2e::Outcome {
   std::vector<Listing> listed;
 };
 
@@ -152,23 +125,7 @@ class ContactsPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    fsys::create_directories(program / "skins/bin");
-    const fsys::path bin = TELDORA_BIN_DIR;
-    for (const char* name : {"teldora", "english.lng", "keyboard.txt"})
-      fsys::copy_file(bin / name, program / name);
-    for (const char* skin : {"splash", "default", "night"}) {
-      fsys::copy_file(bin / "skins/bin" / (std::string(skin) + ".skin"),
-                      program / "skins/bin" / (std::string(skin) + ".skin"));
-      fsys::copy(bin / "skins/bin" / skin, program / "skins/bin" / skin, fsys::copy_options::recursive);
-    }
-    fsys::create_directories(env.path("config/teldora"));
-    std::ofstream(env.path("config/teldora/registry.reg"))
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-        << "\"Log\"=dword:00000001\n";
-    env.set("LANG", "C");
-    env.unset("LC_ALL");
-    env.unset("LC_MESSAGES");
-    env.set("TELDORA_SCREEN", kScreen);
+    e2e::install_program(env, program, {"splash", "default", "night"}, kScreen);
     book = generated_book();
     fsys::create_directories(folder());
     for (size_t i = 0; i < book.size(); ++i)
@@ -181,18 +138,7 @@ class ContactsPageTest : public ::testing::Test {
   // Starts the script; while_running gets the standard output's path and
   // runs until the program ends by itself.
   Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& while_running = {}) {
-    testing::use_script(env, script);
-    const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
-    const pid_t child = testing::start_program_io((program / "teldora").string(), {}, out.string(),
-                                                  err.string());
-    if (while_running) while_running(out);
-    Outcome r;
-    r.exit_code = testing::wait_program(child);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    const std::string raw = slurp(env.path("tmp/teldora.txt"));
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) r.log += raw[i];
+    Outcome r{e2e::run_script(env, program, script, while_running), {}};
     r.listed = listings(r.out);
     return r;
   }
@@ -260,8 +206,8 @@ TEST_F(ContactsPageTest, KeypadDigitsFilterTheRowsWithTheirHighlights) {
   const Listed* contacts_tab = open.find("label", "Contacts");
   ASSERT_TRUE(five && six && four && contacts_tab) << layout.out;
 
-  const Outcome r = run(std::string(kStarted) + "key CALL_MAKE\nidle\n" + tap(five) + "idle\n" + tap(six) +
-                    "idle\n" + tap(four) + "idle\ntexts\n" + tap(contacts_tab) + "idle\ntexts\n");
+  const Outcome r = run(std::string(kStarted) + "key CALL_MAKE\nidle\n" + e2e::tap(five) + e2e::tap(six) +
+                    e2e::tap(four) + "texts\n" + e2e::tap(contacts_tab) + "texts\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_EQ(r.listed.size(), 2u) << r.out;
   const Listing& typed = r.listed[0];
@@ -351,15 +297,7 @@ TEST_F(ContactsPageTest, CardWrittenByAnotherProgramAppearsAsARow) {
 
 TEST_F(ContactsPageTest, SkinSwitchKeepsTheFavouritesTabAndItsRows) {
   // Anna Kohl is a favourite, starred with the command-line tool.
-  const std::string cli = (fsys::path(TELDORA_BIN_DIR) / "teldora-contacts").string();
-  const std::string listed = env.path("cli.txt").string();
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "list"}, listed, ""), 0);
-  std::string id;
-  std::istringstream cards(slurp(listed));
-  for (std::string line; std::getline(cards, line);)
-    if (line.find("\tAnna\tKohl\t") != std::string::npos) id = line.substr(0, line.find('\t'));
-  ASSERT_FALSE(id.empty()) << slurp(listed);
-  ASSERT_EQ(testing::run_program_io(cli, {"--folder", folder().string(), "favorite", id}, "", ""), 0);
+  ASSERT_TRUE(e2e::star_with_cli(env, folder(), "Anna", "Kohl"));
 
   // Key-only: the menu's last entries are Skin and Cancel, the skin menu's
   // Night and Cancel.

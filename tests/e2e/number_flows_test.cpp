@@ -25,9 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/e2e/screen_reading.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_env.h"
+#include "tests/e2e/scripted_program.h"
 
 namespace teldora {
 namespace {
@@ -75,16 +73,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err, log;
-  std::vector<Snapshot> seen;
-  const Snapshot& look(size_t i) const {
-    static const Snapshot none;
-    return i < seen.size() ? seen[i] : none;
-  }
-};
-
 // What a look shows of the main form's contacts page: the tabs and both
 // contacts, with nothing over it.
 bool main_form_alone(const Snapshot& s) {
@@ -99,23 +87,7 @@ class NumberFlowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    fsys::create_directories(program / "skins/bin");
-    const fsys::path bin = TELDORA_BIN_DIR;
-    for (const char* name : {"teldora", "english.lng", "keyboard.txt"})
-      fsys::copy_file(bin / name, program / name);
-    for (const char* skin : {"splash", "default", "night"}) {
-      fsys::copy_file(bin / "skins/bin" / (std::string(skin) + ".skin"),
-                      program / "skins/bin" / (std::string(skin) + ".skin"));
-      fsys::copy(bin / "skins/bin" / skin, program / "skins/bin" / skin, fsys::copy_options::recursive);
-    }
-    fsys::create_directories(env.path("config/teldora"));
-    std::ofstream(env.path("config/teldora/registry.reg"))
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-        << "\"Log\"=dword:00000001\n";
-    env.set("LANG", "C");
-    env.unset("LC_ALL");
-    env.unset("LC_MESSAGES");
-    env.set("TELDORA_SCREEN", "240x320@96");
+    install_program(env, program, {"splash", "default", "night"}, "240x320@96");
     fsys::create_directories(folder());
     std::ofstream(folder() / "ann.vcf", std::ios::binary) << kAnn;
     std::ofstream(folder() / "ben.vcf", std::ios::binary) << kBen;
@@ -134,20 +106,7 @@ class NumberFlowsTest : public ::testing::Test {
   }
 
   Outcome run(const std::string& script, const std::function<void(const fsys::path&)>& during_run = {}) {
-    testing::use_script(env, script);
-    const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
-    fsys::remove(out);
-    const pid_t child = testing::start_program_io((program / "teldora").string(), {}, out.string(), err.string());
-    if (during_run) during_run(out);
-    Outcome r;
-    r.exit_code = testing::wait_program(child);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    const std::string raw = slurp(env.path("tmp/teldora.txt"));
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) r.log += raw[i];
-    r.seen = snapshots(r.out);
-    return r;
+    return run_script(env, program, script, during_run);
   }
 
   testing::TempEnv env;

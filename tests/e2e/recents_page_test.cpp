@@ -17,52 +17,27 @@
 
 #include "platform/call_log_source.h"
 #include "platform/utf.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_env.h"
+#include "tests/e2e/scripted_program.h"
 
 namespace teldora {
 namespace {
 
 namespace fsys = std::filesystem;
+using e2e::Listed;
+using e2e::slurp;
 
 constexpr char kScreen[] = "480x800@192";
 constexpr char kStarted[] = "wait 1000\nidle\ncmdline recents\nidle\n";
 
-std::string slurp(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Listed {
-  std::string id;
-  int x = 0, y = 0, w = 0, h = 0;
-  std::string text;
-};
-
-std::vector<Listed> listing(const std::string& out) {
-  std::vector<Listed> all;
+// Every texts line of a run's standard output, as one look.
+e2e::Snapshot listing(const std::string& out) {
+  e2e::Snapshot all;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    const size_t tab1 = line.find('\t');
-    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
     Listed l;
-    l.id = line.substr(0, tab1);
-    std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    rect >> l.x >> l.y >> l.w >> l.h;
-    l.text = line.substr(tab2 + 1);
-    all.push_back(l);
+    if (e2e::text_line(line, l)) all.texts.push_back(l);
   }
   return all;
-}
-
-std::vector<std::string> texts_of(const std::vector<Listed>& all, const std::string& id) {
-  std::vector<std::string> out;
-  for (const Listed& l : all)
-    if (l.id == id) out.push_back(l.text);
-  return out;
 }
 
 // The zone's offset from UTC in hours that makes it midday now.
@@ -97,22 +72,7 @@ class RecentsPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    fsys::create_directories(program / "skins/bin");
-    const fsys::path bin = TELDORA_BIN_DIR;
-    for (const char* name : {"teldora", "english.lng", "keyboard.txt"}) fsys::copy_file(bin / name, program / name);
-    for (const char* skin : {"splash", "default"}) {
-      fsys::copy_file(bin / "skins/bin" / (std::string(skin) + ".skin"),
-                      program / "skins/bin" / (std::string(skin) + ".skin"));
-      fsys::copy(bin / "skins/bin" / skin, program / "skins/bin" / skin, fsys::copy_options::recursive);
-    }
-    fsys::create_directories(env.path("config/teldora"));
-    std::ofstream(env.path("config/teldora/registry.reg"))
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-        << "\"Log\"=dword:00000001\n";
-    env.set("LANG", "C");
-    env.unset("LC_ALL");
-    env.unset("LC_MESSAGES");
-    env.set("TELDORA_SCREEN", kScreen);
+    e2e::install_program(env, program, {"splash", "default"}, kScreen);
     const int offset = midday_offset();
     env.set("TZ", std::string("TLD") + (offset >= 0 ? "-" : "+") + std::to_string(offset >= 0 ? offset : -offset));
 
@@ -132,21 +92,12 @@ class RecentsPageTest : public ::testing::Test {
          logged(u"+1 555 0100", 1, march, 42)}));
   }
 
-  struct Outcome {
-    int exit_code = -1;
-    std::string err, log;
-    std::vector<Listed> listed;
+  struct Outcome : e2e::Outcome {
+    e2e::Snapshot listed;
   };
   Outcome run(const std::string& script) {
-    testing::use_script(env, script);
-    const fsys::path out = env.path("stdout.txt"), err = env.path("stderr.txt");
-    Outcome r;
-    r.exit_code = testing::run_program_io((program / "teldora").string(), {}, out.string(), err.string());
-    r.err = slurp(err);
-    r.listed = listing(slurp(out));
-    const std::string raw = slurp(env.path("tmp/teldora.txt"));
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) r.log += raw[i];
+    Outcome r{e2e::run_script(env, program, script), {}};
+    r.listed = listing(r.out);
     return r;
   }
 
@@ -186,13 +137,13 @@ TEST_F(RecentsPageTest, RowsFoldTheCallsAndDatesFollowTheLocale) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // Newest first: the answered call, the three missed ones folded, the
     // office number, yesterday's call, the unknown number in March.
-    EXPECT_EQ(texts_of(r.listed, "firstlast"), (std::vector<std::string>{"Anna Klein", "Anna Klein", "Anna Klein",
+    EXPECT_EQ(r.listed.texts_of("firstlast"), (std::vector<std::string>{"Anna Klein", "Anna Klein", "Anna Klein",
                                                                          "Anna Klein", "+1 555 0100"}));
-    EXPECT_EQ(texts_of(r.listed, "count"), std::vector<std::string>{" (3)"});
-    EXPECT_EQ(texts_of(r.listed, "phone"), (std::vector<std::string>{"Mobile", "Mobile", "Work", "Mobile"}));
-    EXPECT_EQ(texts_of(r.listed, "duration"),
+    EXPECT_EQ(r.listed.texts_of("count"), std::vector<std::string>{" (3)"});
+    EXPECT_EQ(r.listed.texts_of("phone"), (std::vector<std::string>{"Mobile", "Mobile", "Work", "Mobile"}));
+    EXPECT_EQ(r.listed.texts_of("duration"),
               (std::vector<std::string>{"1:00:05", "00:00", "01:15", "00:05", "00:42"}));
-    EXPECT_EQ(texts_of(r.listed, "datetime"), c.datetimes);
+    EXPECT_EQ(r.listed.texts_of("datetime"), c.datetimes);
     EXPECT_NE(r.log.find("RecentsContainer::on_document_refresh() - hint.is_load_done\n"), std::string::npos);
   }
 }
@@ -202,7 +153,7 @@ TEST_F(RecentsPageTest, TappingARowCallsTheNumberBack) {
   const Outcome layout = run(std::string(kStarted) + "texts\n");
   ASSERT_EQ(layout.exit_code, 0) << layout.err;
   const Listed* row = nullptr;
-  for (const Listed& l : layout.listed)
+  for (const Listed& l : layout.listed.texts)
     if (l.id == "firstlast" && l.text == "+1 555 0100") row = &l;
   ASSERT_TRUE(row);
   const std::string tap = "tap " + std::to_string(row->x + row->w / 2) + " " + std::to_string(row->y + row->h / 2) +

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace teldora::e2e {
+
+using testing::slurp;
 
 // One line of the texts listing, or one element of the dump.
 struct Listed {
@@ -46,6 +50,19 @@ struct Snapshot {
   }
 };
 
+// One line of the texts listing: ID, tab, rectangle, tab, text. False for
+// any other line.
+inline bool text_line(const std::string& line, Listed& l) {
+  const size_t tab1 = line.find('\t');
+  const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+  if (tab2 == std::string::npos) return false;
+  l.id = line.substr(0, tab1);
+  std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
+  rect >> l.x >> l.y >> l.w >> l.h;
+  l.text = line.substr(tab2 + 1);
+  return true;
+}
+
 // Each snapshot is a texts listing closed by a dump.
 inline std::vector<Snapshot> snapshots(const std::string& out) {
   std::vector<Snapshot> all(1);
@@ -67,15 +84,8 @@ inline std::vector<Snapshot> snapshots(const std::string& out) {
     }
     if (in_dump) all.emplace_back();
     in_dump = false;
-    const size_t tab1 = line.find('\t');
-    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
     Listed l;
-    l.id = line.substr(0, tab1);
-    std::istringstream rect(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    rect >> l.x >> l.y >> l.w >> l.h;
-    l.text = line.substr(tab2 + 1);
-    all.back().texts.push_back(l);
+    if (text_line(line, l)) all.back().texts.push_back(l);
   }
   if (all.back().texts.empty() && all.back().elements.empty()) all.pop_back();
   return all;
@@ -83,11 +93,5 @@ inline std::vector<Snapshot> snapshots(const std::string& out) {
 
 inline std::string tap_at(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; }
 inline std::string tap(const Listed* at) { return at ? tap_at(at->cx(), at->cy()) : "# nothing to tap\n"; }
-inline std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace teldora::e2e

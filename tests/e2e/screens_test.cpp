@@ -20,6 +20,7 @@
 #include "platform/call_log_source.h"
 #include "platform/utf.h"
 #include "tests/support/png_shot.h"
+#include "tests/e2e/scripted_program.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
@@ -27,6 +28,7 @@ namespace teldora {
 namespace {
 
 namespace fsys = std::filesystem;
+using e2e::slurp;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -81,13 +83,6 @@ struct Outcome {
   std::string folder;
 };
 
-std::string slurp(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Whether the lines come in the log in this order (each after the last).
 ::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& lines) {
   size_t at = 0;
@@ -104,28 +99,16 @@ class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program = env.path("program");
-    fsys::create_directories(program / "skins/bin");
-    const fsys::path bin = TELDORA_BIN_DIR;
-    for (const char* name : {"teldora", "english.lng", "german.lng", "keyboard.txt"})
-      fsys::copy_file(bin / name, program / name);
-    fsys::copy_file(bin / "skins/bin/splash.skin", program / "skins/bin/splash.skin");
-    fsys::copy(bin / "skins/bin/splash", program / "skins/bin/splash", fsys::copy_options::recursive);
+    e2e::copy_program(program, {"teldora", "english.lng", "german.lng", "keyboard.txt"}, {"splash"});
     use_main_skin("screens.skin");
     set_log(true);
-    env.set("LANG", "C");
-    env.unset("LC_ALL");
-    env.unset("LC_MESSAGES");
+    e2e::use_c_locale(env);
   }
   void use_main_skin(const char* test_skin) {
     fsys::copy_file(fsys::path(TELDORA_E2E_SKINS) / test_skin, program / "skins/bin/default.skin",
                     fsys::copy_options::overwrite_existing);
   }
-  void set_log(bool on) {
-    fsys::create_directories(env.path("config/teldora"));
-    std::ofstream(env.path("config/teldora/registry.reg"))
-        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
-        << "\"Log\"=dword:0000000" << (on ? 1 : 0) << "\n";
-  }
+  void set_log(bool on) { e2e::write_log_setting(env, on); }
   void add_card(const std::string& file, const std::string& first, const std::string& last,
                 const std::string& cell) {
     const fsys::path folder = env.path("data/teldora/contacts");
@@ -142,9 +125,7 @@ class ScreensTest : public ::testing::Test {
     const std::string err_path = env.path("stderr.txt").string();
     r.exit_code = testing::run_program((program / "teldora").string(), args, err_path);
     r.err = slurp(err_path);
-    const std::string raw = slurp(env.path("tmp/teldora.txt"));
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) r.log += raw[i];
+    r.log = e2e::program_log(env);
     return r;
   }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/scripted_program.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
@@ -58,18 +59,10 @@ class StartupTest : public ::testing::Test {
     Started s;
     s.exit_code = testing::run_program((program / "teldora").string(), {}, err_path);
     s.err = slurp(err_path);
-    // The log is UTF-16LE with a byte-order mark; its lines here are ASCII.
-    const std::string raw = slurp(env.path("tmp/teldora.txt").string());
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
-      if (raw[i + 1] == 0) s.log += raw[i];
+    s.log = e2e::program_log(env);
     return s;
   }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::string& path) { return e2e::slurp(path); }
 
   testing::TempEnv env;
   fsys::path program;

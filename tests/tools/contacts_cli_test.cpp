@@ -15,6 +15,7 @@
 
 #include "platform/call_log_source.h"
 #include "platform/utf.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_env.h"
 
@@ -29,12 +30,7 @@ struct ToolRun {
   std::string err;
 };
 
-std::string slurp(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::slurp;
 
 class ContactsTool : public ::testing::Test {
  public:

@@ -23,6 +23,7 @@
 #include "model/sorting.h"
 #include "platform/call_log_source.h"
 #include "platform/contact_folder.h"
+#include "platform/date_format.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/settings_store.h"
@@ -95,19 +96,6 @@ int usage() {
   return 1;
 }
 
-// One record: the fields made printable, separated by tabs.
-void print(std::initializer_list<std::u16string_view> fields) {
-  std::string line;
-  bool first = true;
-  for (std::u16string_view field : fields) {
-    if (!first) line += '\t';
-    first = false;
-    line += printable(field);
-  }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-}
-
 std::u16string number_text(uint64_t value) { return from_utf8(std::to_string(value)); }
 
 std::string lower_ascii(std::string text) {
@@ -154,22 +142,10 @@ int refused(Document& doc, const std::string& what) {
 
 // A local FILETIME as "YYYY-MM-DD HH:MM:SS".
 std::string local_date_time(int64_t filetime) {
-  int64_t seconds = filetime / 10000000 - 11644473600LL;
-  int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-  const int64_t rest = seconds - days * 86400;
-  // The civil date of a day count since 1970-01-01.
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t y = yoe + era * 400 + (m <= 2);
+  const CivilDate c = civil_of(filetime);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", (long long)y, (long long)m,
-                (long long)d, (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                c.second);
   return text;
 }
 
@@ -279,7 +255,7 @@ int run(std::vector<std::string> args) {
       FilterHighlight h;
       doc.matches(*e, &h);
       const Contact& c = e->contact;
-      print({number_text(c.id), c.first_name, c.last_name, c.company,
+      print_record({number_text(c.id), c.first_name, c.last_name, c.company,
              from_utf8(std::to_string(h.first) + "," + std::to_string(h.last) + "," + std::to_string(h.company))});
     }
     return 0;
@@ -287,10 +263,10 @@ int run(std::vector<std::string> args) {
   if (command == "show" && args.size() == 1) {
     ContactEntry* e = nullptr;
     if (!entry_of(args[0], e)) return fail("unknown contact: " + args[0]);
-    print({u"first", e->contact.first_name});
-    print({u"last", e->contact.last_name});
-    print({u"company", e->contact.company});
-    for (const ContactField& f : e->contact.fields) print({field_kind_name(f.kind), f.value});
+    print_record({u"first", e->contact.first_name});
+    print_record({u"last", e->contact.last_name});
+    print_record({u"company", e->contact.company});
+    for (const ContactField& f : e->contact.fields) print_record({field_kind_name(f.kind), f.value});
     return 0;
   }
   if (command == "add" && args.size() >= 3 && (args.size() - 3) % 2 == 0) {
@@ -330,7 +306,7 @@ int run(std::vector<std::string> args) {
   }
   if (command == "favorites" && args.empty()) {
     for (const ContactEntry* e : doc.favorites()) {
-      print({number_text(e->contact.id), e->contact.first_name, e->contact.last_name, e->contact.company});
+      print_record({number_text(e->contact.id), e->contact.first_name, e->contact.last_name, e->contact.company});
     }
     return 0;
   }
@@ -353,7 +329,7 @@ int run(std::vector<std::string> args) {
     for (auto it = recents.rbegin(); it != recents.rend(); ++it) {
       const RecentCall& call = *it;
       const uint32_t contact = call.contact ? call.contact->contact.id : 0;
-      print({number_text(uint64_t(call.index)), from_utf8(local_date_time(call.time)),
+      print_record({number_text(uint64_t(call.index)), from_utf8(local_date_time(call.time)),
              from_utf8(direction_word(call.direction)), call.number, caller_name(call, language), call.label,
              number_text(contact), from_utf8(std::to_string(call.duration))});
     }

@@ -24,18 +24,6 @@ namespace teldora {
 
 namespace {
 
-void print_record(std::initializer_list<std::u16string_view> fields) {
-  std::string line;
-  bool first = true;
-  for (std::u16string_view field : fields) {
-    if (!first) line += '\t';
-    first = false;
-    line += printable(field);
-  }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-}
-
 void warn(const std::string& message) {
   std::fprintf(stderr, "teldora-contacts: %s\n", printable_bytes(message).c_str());
 }

@@ -53,4 +53,16 @@ std::string printable(std::u16string_view text) {
 
 std::string printable_bytes(std::string_view bytes) { return printable(from_host_bytes(bytes)); }
 
+void print_record(std::initializer_list<std::u16string_view> fields) {
+  std::string line;
+  bool first = true;
+  for (std::u16string_view field : fields) {
+    if (!first) line += '\t';
+    first = false;
+    line += printable(field);
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 }  // namespace teldora

@@ -4,6 +4,7 @@
 // sequence in them would drive the terminal, a NUL would cut the line short,
 // and a tab or line break would break the tool's records apart.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string printable(std::u16string_view text);
 
 // The same for bytes that are UTF-8 mostly (a message that quotes a path).
 std::string printable_bytes(std::string_view bytes);
+
+// One record on standard output: the fields made printable, separated by
+// tabs, closed by a line break.
+void print_record(std::initializer_list<std::u16string_view> fields);
 
 }  // namespace teldora
