@@ -153,14 +153,15 @@ void SplashForm::hand_over() {
 }
 
 void SplashForm::run_loader() {
-  sleep_ms(kLoaderPauseMs);
   m_document = std::make_unique<Document>(DocumentSetup::from_settings());
-  // The folder is watched from here, so that its cards can be read while
-  // the main skin and the main form are made; a change made meanwhile comes
-  // as a message, which the Document holds until its load has ended.
+  // The folder is watched from here, so that its cards can be read during
+  // the splash's pause and while the main skin and the main form are made;
+  // a change made meanwhile comes as a message, which the Document holds
+  // until its load has ended.
   if (m_window) m_document->hook_window(*m_window);
   m_hooked.store(m_document.get());
   m_document->start_reading();
+  sleep_ms(kLoaderPauseMs);
   if (!load_main_skin(m_main_skin, u"Teldora", u"", m_screen)) {
     m_hooked.store(nullptr);
     m_app.main_window().window().message_box(u"Teldora", text(u"NoSkins"));
