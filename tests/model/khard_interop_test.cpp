@@ -55,15 +55,22 @@ std::string run(const std::vector<std::string>& args, const std::string& config_
   return text;
 }
 
-TEST(KhardInterop, BothWays) {
-  if (!stdfs::exists("/usr/bin/khard")) GTEST_SKIP() << "khard is not installed";
-  const std::string root = temp_path("khard");
+// A scratch home whose khard configuration names one address book, the
+// folder "book" in it.
+std::string khard_home(const std::string& name) {
+  const std::string root = temp_path(name);
   stdfs::remove_all(root);
   stdfs::create_directories(root + "/cfg/khard");
   stdfs::create_directories(root + "/book");
   write_file(root + "/cfg/khard/khard.conf",
              "[addressbooks]\n[[test]]\npath = " + root + "/book\n[general]\neditor = /bin/false\n"
              "merge_editor = /bin/false\n[vcard]\npreferred_version = 3.0\n");
+  return root;
+}
+
+TEST(KhardInterop, BothWays) {
+  if (!stdfs::exists("/usr/bin/khard")) GTEST_SKIP() << "khard is not installed";
+  const std::string root = khard_home("khard");
   write_file(root + "/new.yaml",
              "First name : J\xC3\xB6rg\nLast name : M\xC3\xBCller\nOrganisation : Acme\nPhone :\n"
              "    cell : +49 170 1234567\n    home : 030 9876543\nEmail :\n    work : joerg@acme.example\n"
@@ -112,13 +119,7 @@ TEST(KhardInterop, BothWays) {
 // without a word on its standard error.
 TEST(KhardInterop, KhardReadsTheCardsTheScreensMake) {
   if (!stdfs::exists("/usr/bin/khard")) GTEST_SKIP() << "khard is not installed";
-  const std::string root = temp_path("khard-screens");
-  stdfs::remove_all(root);
-  stdfs::create_directories(root + "/cfg/khard");
-  stdfs::create_directories(root + "/book");
-  write_file(root + "/cfg/khard/khard.conf",
-             "[addressbooks]\n[[test]]\npath = " + root + "/book\n[general]\neditor = /bin/false\n"
-             "merge_editor = /bin/false\n[vcard]\npreferred_version = 3.0\n");
+  const std::string root = khard_home("khard-screens");
 
   QuietStoreListener quiet;
   ContactStore store(make_posix_contact_folder(from_utf8(root + "/book"), from_utf8(root + "/books")), quiet);
