@@ -207,9 +207,9 @@ const std::u16string kText = u"Margaret Hutchinson!";  // 20 characters
 
 FontRef bench_font() {
   static const FontRef font = [] {
-    FontSpec font_spec;
-    font_spec.size = 12;
-    return make_font(font_spec);
+    FontDescription font_description;
+    font_description.size = 12;
+    return make_font(font_description);
   }();
   return font;
 }

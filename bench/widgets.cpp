@@ -54,10 +54,10 @@ constexpr int kW = 480;
 constexpr int kH = 800;
 
 FontRef bench_font() {
-  FontSpec font_spec;
-  font_spec.size = 12;
-  font_spec.face = u"DejaVu Sans";
-  static FontRef font = make_font(font_spec);
+  FontDescription font_description;
+  font_description.size = 12;
+  font_description.face = u"DejaVu Sans";
+  static FontRef font = make_font(font_description);
   return font;
 }
 

@@ -229,7 +229,7 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
     const int32_t gy = baseline - glyph.top;
     cover(gx, gy, gx + glyph.width, gy + glyph.height);
   });
-  const bool underline = font->font_spec().underline && font->has_font();
+  const bool underline = font->font_description().underline && font->has_font();
   const int32_t underline_top = baseline + font->underline_position();
   if (underline) cover(x, underline_top, x + width, underline_top + font->underline_thickness());
   const Area visible{ox, oy, ox + vw, oy + vh};

@@ -17,23 +17,23 @@ int32_t FontRep::pixel_size(int32_t p) {
   return int32_t(int64_t(p) * 96 / 72);
 }
 
-FontRep::FontRep(const FontSpec& font_spec) : m_spec(font_spec) {
-  if (font_spec.size == 0) return;
+FontRep::FontRep(const FontDescription& font_description) : m_description(font_description) {
+  if (font_description.size == 0) return;
   Stopwatch timer;
-  const int32_t pixels = pixel_size(int32_t(int64_t(font_spec.size) * font_spec.scale));
+  const int32_t pixels = pixel_size(int32_t(int64_t(font_description.size) * font_description.scale));
   m_logical_height = -pixels;
   FaceRequest request;
-  request.family = font_spec.face.substr(0, kFaceNameLimit);
+  request.family = font_description.face.substr(0, kFaceNameLimit);
   request.pixel_height = pixels;
-  request.bold = font_spec.bold;
-  request.italic = font_spec.italic;
+  request.bold = font_description.bold;
+  request.italic = font_description.italic;
   FontRasterizer& rasterizer = font_rasterizer();
   m_font = rasterizer.open(request);
   if (!m_font) log() << u"ERROR: FontRep::FontRep() Failed to create font\n";
-  log() << u"Creating font: {" << font_spec.face << u"} elapsed=" << timer.seconds() << u"\n";
+  log() << u"Creating font: {" << font_description.face << u"} elapsed=" << timer.seconds() << u"\n";
   RasterFont* font = m_font ? m_font.get() : rasterizer.default_font();
   if (!font) {
-    log() << u"GetTextMetrics failed: {" << font_spec.face << u"}\n";
+    log() << u"GetTextMetrics failed: {" << font_description.face << u"}\n";
     return;
   }
   const FontMetrics metrics = font->metrics();
@@ -50,15 +50,15 @@ RasterFont* FontRep::raster() const {
   return m_font ? m_font.get() : font_rasterizer().default_font();
 }
 
-FontRef make_font(const FontSpec& font_spec) { return std::make_shared<const FontRep>(font_spec); }
+FontRef make_font(const FontDescription& font_description) { return std::make_shared<const FontRep>(font_description); }
 
 const FontRef& empty_font() {
   static const FontRef font = [] {
-    FontSpec font_spec;
-    font_spec.face = u"Empty";
-    font_spec.size = 0;
-    font_spec.scale = 1;
-    return make_font(font_spec);
+    FontDescription font_description;
+    font_description.face = u"Empty";
+    font_description.size = 0;
+    font_description.scale = 1;
+    return make_font(font_description);
   }();
   return font;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "platform/font_rasterizer.h"
 
 namespace teldora {
@@ -20,7 +20,7 @@ class FontRep {
  public:
   // Makes the font and logs "Creating font: {FACE} elapsed=SECONDS" (and
   // the failures' lines); nothing for size 0.
-  explicit FontRep(const FontSpec& font_spec);
+  explicit FontRep(const FontDescription& font_description);
   ~FontRep();
   FontRep(const FontRep&) = delete;
   FontRep& operator=(const FontRep&) = delete;
@@ -28,7 +28,7 @@ class FontRep {
   // The em height in pixels for p = size × scale.
   static int32_t pixel_size(int32_t p);
 
-  const FontSpec& font_spec() const { return m_spec; }
+  const FontDescription& font_description() const { return m_description; }
   // −(pixel size): the height the font was asked for, as a character height.
   int32_t logical_height() const { return m_logical_height; }
   int32_t descent() const { return m_descent; }
@@ -44,7 +44,7 @@ class FontRep {
   RasterFont* raster() const;
 
  private:
-  FontSpec m_spec;
+  FontDescription m_description;
   std::unique_ptr<RasterFont> m_font;
   int32_t m_logical_height = 0;
   int32_t m_descent = 0;
@@ -56,7 +56,7 @@ class FontRep {
 
 using FontRef = std::shared_ptr<const FontRep>;
 
-FontRef make_font(const FontSpec& font_spec);
+FontRef make_font(const FontDescription& font_description);
 
 // The process-wide empty font: face "Empty", size 0, scale 1, no styles.
 const FontRef& empty_font();

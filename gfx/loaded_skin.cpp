@@ -7,7 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "gfx/bitmap_loader.h"
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/skin_listener.h"
 #include "skin/skin_image_read.h"
 
@@ -96,10 +96,10 @@ bool LoadedSkin::load_into(Loaded& loaded, const std::u16string& path, int32_t d
   }
 
   for (const std::u16string& description : skin->font_descriptions()) {
-    FontSpec font_spec;
-    font_spec.scale = 1 << loaded.scale_shift;
-    parse_font_spec(font_spec, description);  // a short description keeps the defaults
-    loaded.fonts.push_back(make_font(font_spec));
+    FontDescription font_description;
+    font_description.scale = 1 << loaded.scale_shift;
+    parse_font_description(font_description, description);  // a short description keeps the defaults
+    loaded.fonts.push_back(make_font(font_description));
   }
 
   loaded.strings = skin->strings();

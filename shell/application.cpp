@@ -9,7 +9,7 @@
 #include "gfx/copy_op.h"
 #include "gfx/fade_op.h"
 #include "gfx/fill_op.h"
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
 #include "platform/clock.h"
@@ -71,11 +71,11 @@ Application::Application(const std::u16string& name, std::unique_ptr<Window> win
   register_element_types();
   m_main_window = std::make_unique<MainWindow>(std::move(window), name);
   m_main_window->set_host(this);
-  FontSpec font_spec;
-  font_spec.face = u"Tahoma";
-  font_spec.size = 10;
-  font_spec.scale = 1;
-  m_default_font = make_font(font_spec);
+  FontDescription font_description;
+  font_description.face = u"Tahoma";
+  font_description.size = 10;
+  font_description.scale = 1;
+  m_default_font = make_font(font_description);
   log() << u"Application::Application() this=" << int64_t(reinterpret_cast<intptr_t>(this))
         << u"\n";
 }

@@ -15,30 +15,30 @@ namespace teldora {
 
 namespace {
 
-struct Spec {
+struct Syntax {
   const char* word;
   ScriptDriver::Op op;
   enum Args { None, Number, Point, Size, KeyName, Text, File } args;
 };
 
-constexpr Spec kSpecs[] = {
-    {"wait", ScriptDriver::Op::Wait, Spec::Number},
-    {"idle", ScriptDriver::Op::Idle, Spec::None},
-    {"tap", ScriptDriver::Op::Tap, Spec::Point},
-    {"down", ScriptDriver::Op::Down, Spec::Point},
-    {"move", ScriptDriver::Op::Move, Spec::Point},
-    {"up", ScriptDriver::Op::Up, Spec::Point},
-    {"key", ScriptDriver::Op::Key, Spec::KeyName},
-    {"keydown", ScriptDriver::Op::KeyDown, Spec::KeyName},
-    {"keyup", ScriptDriver::Op::KeyUp, Spec::KeyName},
-    {"type", ScriptDriver::Op::Type, Spec::Text},
-    {"cmdline", ScriptDriver::Op::CommandLine, Spec::Text},
-    {"resize", ScriptDriver::Op::Resize, Spec::Size},
-    {"answer", ScriptDriver::Op::Answer, Spec::Text},
-    {"shot", ScriptDriver::Op::Shot, Spec::File},
-    {"dump", ScriptDriver::Op::Dump, Spec::None},
-    {"texts", ScriptDriver::Op::Texts, Spec::None},
-    {"quit", ScriptDriver::Op::Quit, Spec::None},
+constexpr Syntax kCommands[] = {
+    {"wait", ScriptDriver::Op::Wait, Syntax::Number},
+    {"idle", ScriptDriver::Op::Idle, Syntax::None},
+    {"tap", ScriptDriver::Op::Tap, Syntax::Point},
+    {"down", ScriptDriver::Op::Down, Syntax::Point},
+    {"move", ScriptDriver::Op::Move, Syntax::Point},
+    {"up", ScriptDriver::Op::Up, Syntax::Point},
+    {"key", ScriptDriver::Op::Key, Syntax::KeyName},
+    {"keydown", ScriptDriver::Op::KeyDown, Syntax::KeyName},
+    {"keyup", ScriptDriver::Op::KeyUp, Syntax::KeyName},
+    {"type", ScriptDriver::Op::Type, Syntax::Text},
+    {"cmdline", ScriptDriver::Op::CommandLine, Syntax::Text},
+    {"resize", ScriptDriver::Op::Resize, Syntax::Size},
+    {"answer", ScriptDriver::Op::Answer, Syntax::Text},
+    {"shot", ScriptDriver::Op::Shot, Syntax::File},
+    {"dump", ScriptDriver::Op::Dump, Syntax::None},
+    {"texts", ScriptDriver::Op::Texts, Syntax::None},
+    {"quit", ScriptDriver::Op::Quit, Syntax::None},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -98,8 +98,8 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
     const std::string word = line.substr(first, word_end - first);
     // The rest after one blank: texts keep their inner and trailing blanks.
     std::string rest = word_end < line.size() ? line.substr(word_end + 1) : std::string();
-    const Spec* syntax = nullptr;
-    for (const Spec& s : kSpecs)
+    const Syntax* syntax = nullptr;
+    for (const Syntax& s : kCommands)
       if (word == s.word) syntax = &s;
     if (!syntax) return fail("unknown command \"" + word + "\"");
     Command c;
@@ -107,24 +107,24 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
     c.line = line_number;
     const std::vector<std::string> args = split_words(rest);
     switch (syntax->args) {
-      case Spec::None:
+      case Syntax::None:
         if (!args.empty()) return fail(word + " takes no arguments");
         break;
-      case Spec::Number:
+      case Syntax::Number:
         if (args.size() != 1 || !parse_number(args[0], 0, 3600000, c.a))
           return fail(word + " needs one number of milliseconds");
         break;
-      case Spec::Point:
+      case Syntax::Point:
         if (args.size() != 2 || !parse_number(args[0], -32768, 32767, c.a) ||
             !parse_number(args[1], -32768, 32767, c.b))
           return fail(word + " needs two coordinates X Y");
         break;
-      case Spec::Size:
+      case Syntax::Size:
         if (args.size() != 2 || !parse_number(args[0], 16, 8192, c.a) ||
             !parse_number(args[1], 16, 8192, c.b))
           return fail(word + " needs a width and a height from 16 to 8192");
         break;
-      case Spec::KeyName: {
+      case Syntax::KeyName: {
         if (args.size() != 1) return fail(word + " needs one key name");
         const std::optional<int> code = parse_key_name(from_utf8(args[0]));
         if (!code) return fail("unknown key name \"" + args[0] + "\"");
@@ -133,11 +133,11 @@ std::optional<std::vector<ScriptDriver::Command>> ScriptDriver::parse(const std:
         if (c.vk == 0) return fail("no key produces \"" + args[0] + "\"");
         break;
       }
-      case Spec::Text:
+      case Syntax::Text:
         if (c.op == Op::Type && rest.empty()) return fail("type needs a text");
         c.text = rest;
         break;
-      case Spec::File:
+      case Syntax::File:
         if (args.size() != 1) return fail(word + " needs one file name");
         if (args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0)
           return fail(word + " writes a .png file");

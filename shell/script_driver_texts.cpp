@@ -45,7 +45,7 @@ std::u16string marked(const std::u16string& mark, const std::u16string& text) {
 bool same_look(const RichTextElement::TextRun& run, const RichTextElement& rich) {
   if (!(run.color == rich.color())) return false;
   if (run.font == rich.font()) return true;
-  return run.font && rich.font() && run.font->font_spec() == rich.font()->font_spec();
+  return run.font && rich.font() && run.font->font_description() == rich.font()->font_description();
 }
 
 class Lister {

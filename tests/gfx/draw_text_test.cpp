@@ -20,11 +20,11 @@ class DrawTextTest : public testing::Test {
  protected:
   void SetUp() override {
     set_font_rasterizer(make_headless_rasterizer());
-    FontSpec font_spec;
-    font_spec.size = 5;
-    m_font = make_font(font_spec);
-    font_spec.underline = true;
-    m_underlined = make_font(font_spec);
+    FontDescription font_description;
+    font_description.size = 5;
+    m_font = make_font(font_description);
+    font_description.underline = true;
+    m_underlined = make_font(font_description);
   }
 
   // One character per pixel: '#' is the text colour with the mark, '.' the

@@ -301,11 +301,11 @@ TEST(FastPaths, TextEqualsItsPixelByPixelBlend) {
   const Rgba colors[] = {{0, 0, 0, 255}, {200, 40, 90, 255}, {255, 255, 255, 255}};
   for (int size : {9, 11, 24}) {
     for (bool italic : {false, true}) {
-      FontSpec spec;
-      spec.face = u"DejaVu Sans";
-      spec.size = size;
-      spec.italic = italic;
-      FontRef font = make_font(spec);
+      FontDescription description;
+      description.face = u"DejaVu Sans";
+      description.size = size;
+      description.italic = italic;
+      FontRef font = make_font(description);
       RasterFont* raster = font->raster();
       ASSERT_NE(raster, nullptr);
       for (const std::u16string& text : texts) {

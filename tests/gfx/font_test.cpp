@@ -5,7 +5,7 @@
 
 #include "gfx/font_engine.h"
 #include "gfx/font_rep.h"
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/text_drawing.h"
 #include "tests/support/log_capture.h"
 
@@ -36,10 +36,10 @@ class FontTest : public testing::Test {
     RecordingRasterizer::requests.clear();
   }
   FontRef font(int size, int scale = 1) {
-    FontSpec font_spec;
-    font_spec.size = size;
-    font_spec.scale = scale;
-    return make_font(font_spec);
+    FontDescription font_description;
+    font_description.size = size;
+    font_description.scale = scale;
+    return make_font(font_description);
   }
 };
 
@@ -63,11 +63,11 @@ TEST_F(FontTest, PixelSizeTableAndLogicalHeights) {
   }
 }
 
-TEST(ParseFontSpec, ReadsNumbersThenTheFace) {
+TEST(ParseFontDescription, ReadsNumbersThenTheFace) {
   struct Case {
     std::u16string text;
     bool ok;
-    FontSpec want;
+    FontDescription want;
   } cases[] = {
       {u"10 1 0 0 Tahoma Bold", true, {10, 1, true, false, false, u"Tahoma Bold"}},
       {u"14", false, {14, 1, false, false, false, u"Tahoma"}},
@@ -81,34 +81,34 @@ TEST(ParseFontSpec, ReadsNumbersThenTheFace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-    FontSpec font_spec;
-    EXPECT_EQ(parse_font_spec(font_spec, c.text), c.ok);
-    EXPECT_EQ(font_spec, c.want);
+    FontDescription font_description;
+    EXPECT_EQ(parse_font_description(font_description, c.text), c.ok);
+    EXPECT_EQ(font_description, c.want);
   }
 }
 
 TEST_F(FontTest, FaceNamesAreCutAndCreationIsLogged) {
   test::LogCapture capture;
-  FontSpec font_spec;
-  font_spec.face = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
-  font_spec.bold = true;
-  font_spec.italic = true;
-  FontRef f = make_font(font_spec);
+  FontDescription font_description;
+  font_description.face = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
+  font_description.bold = true;
+  font_description.italic = true;
+  FontRef f = make_font(font_description);
   ASSERT_EQ(RecordingRasterizer::requests.size(), 1u);
   EXPECT_EQ(RecordingRasterizer::requests[0].family, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde");
   EXPECT_TRUE(RecordingRasterizer::requests[0].bold);
   EXPECT_TRUE(RecordingRasterizer::requests[0].italic);
   const std::u16string text = capture.text();
-  EXPECT_EQ(text.rfind(u"Creating font: {" + font_spec.face + u"} elapsed=0.0", 0), 0u)
+  EXPECT_EQ(text.rfind(u"Creating font: {" + font_description.face + u"} elapsed=0.0", 0), 0u)
       << std::string(text.begin(), text.end());
   EXPECT_EQ(text.back(), u'\n');
 }
 
 TEST_F(FontTest, FailedFontLogsAndFallsBackToTheDefault) {
   test::LogCapture capture;
-  FontSpec font_spec;
-  font_spec.face = u"Missing";
-  FontRef f = make_font(font_spec);
+  FontDescription font_description;
+  font_description.face = u"Missing";
+  FontRef f = make_font(font_description);
   EXPECT_FALSE(f->has_font());
   EXPECT_EQ(f->height(), 16);  // the default font's metrics
   EXPECT_NE(f->raster(), nullptr);
@@ -119,8 +119,8 @@ TEST_F(FontTest, FailedFontLogsAndFallsBackToTheDefault) {
 TEST_F(FontTest, EmptyFontMakesNothing) {
   test::LogCapture capture;
   const FontRef& empty = empty_font();
-  EXPECT_EQ(empty->font_spec().face, u"Empty");
-  EXPECT_EQ(empty->font_spec().size, 0);
+  EXPECT_EQ(empty->font_description().face, u"Empty");
+  EXPECT_EQ(empty->font_description().size, 0);
   EXPECT_FALSE(empty->has_font());
   EXPECT_EQ(empty->height(), 0);
   EXPECT_EQ(empty->descent(), 0);

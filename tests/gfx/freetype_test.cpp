@@ -24,13 +24,13 @@ class FreeTypeTest : public testing::Test {
 
   static FontRef font(const std::u16string& face, int size, bool bold = false, bool italic = false,
                       int scale = 1) {
-    FontSpec font_spec;
-    font_spec.face = face;
-    font_spec.size = size;
-    font_spec.bold = bold;
-    font_spec.italic = italic;
-    font_spec.scale = scale;
-    return make_font(font_spec);
+    FontDescription font_description;
+    font_description.face = face;
+    font_description.size = size;
+    font_description.bold = bold;
+    font_description.italic = italic;
+    font_description.scale = scale;
+    return make_font(font_description);
   }
 };
 

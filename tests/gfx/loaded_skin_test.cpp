@@ -60,9 +60,9 @@ TEST_F(LoadedSkinTest, ReadersReturnStoredValuesAndDefaults) {
   EXPECT_EQ(&skin.get_string(main, u"none", fallback), &fallback);
 
   const FontRef& bold = skin.get_font(main, u"bold", empty_font());
-  EXPECT_EQ(bold->font_spec(), (FontSpec{10, 1, true, false, false, u"Tahoma Bold"}));
-  EXPECT_EQ(skin.get_font(main, u"plain", empty_font())->font_spec(),
-            (FontSpec{14, 1, false, false, false, u"Tahoma"}));
+  EXPECT_EQ(bold->font_description(), (FontDescription{10, 1, true, false, false, u"Tahoma Bold"}));
+  EXPECT_EQ(skin.get_font(main, u"plain", empty_font())->font_description(),
+            (FontDescription{14, 1, false, false, false, u"Tahoma"}));
   EXPECT_EQ(skin.get_font(main, u"none", empty_font()), empty_font());
 
   PictureRef frame = skin.get_picture(main, u"frame", PictureRef());
@@ -93,7 +93,7 @@ TEST_F(LoadedSkinTest, DotsPerInchChooseTheScale) {
     PictureRef frame = skin.get_picture(main, u"frame", PictureRef());
     EXPECT_EQ(frame.p2, Point(2 * c.factor, 2 * c.factor));
     EXPECT_EQ(1 << frame.shift, c.factor);
-    EXPECT_EQ(skin.get_font(main, u"bold", empty_font())->font_spec().scale, c.factor);
+    EXPECT_EQ(skin.get_font(main, u"bold", empty_font())->font_description().scale, c.factor);
     PictureRef fallback;
     fallback.p3 = {7, 7};
     EXPECT_EQ(skin.get_picture(main, u"none", fallback).p3, Point(7, 7));
@@ -150,7 +150,7 @@ TEST_F(LoadedSkinTest, SecondLoadReplacesTheFirst) {
   ASSERT_TRUE(second);
   EXPECT_EQ(skin.get_string(second, u"title", u""), u"World");
   EXPECT_TRUE(skin.pictures().empty());
-  EXPECT_EQ(kept->font_spec().size, 10);  // an element's copy outlives the skin
+  EXPECT_EQ(kept->font_description().size, 10);  // an element's copy outlives the skin
   EXPECT_EQ(skin.language().value(u"hello"), u"Hallo");
 }
 

@@ -10,7 +10,7 @@
 #include "gfx/bitmap16.h"
 #include "gfx/fade_op.h"
 #include "gfx/fill_op.h"
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
@@ -278,10 +278,10 @@ TEST_F(ApplicationTest, FrameTimesShowWhileTheLogIsOn) {
     RenderSurface want(Point{240, 320});
     apply_rect(want, Point{0, 0}, Point{240, 320}, FillOp::with_pixel(kRed));
     apply_rect(want, Point{0, 0}, Point{150, 20}, FadeOp(128));
-    FontSpec font_spec;
-    font_spec.face = u"Tahoma";
-    font_spec.size = 10;
-    draw_text(make_font(font_spec), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
+    FontDescription font_description;
+    font_description.face = u"Tahoma";
+    font_description.size = 10;
+    draw_text(make_font(font_description), want, Rgba{255, 159, 64, 255}, text, Point{0, 0},
               Point{160, 20}, HAlign::Center, VAlign::Center, false);
     return want;
   };

@@ -83,7 +83,7 @@ class TestEdit : public NativeEditClient {
   std::u16string text = u"Anna";
   bool multiline = false;
   int changes = 0;
-  FontRef font = make_font(FontSpec{9, 1, false, false, false, u"DejaVu Sans"});
+  FontRef font = make_font(FontDescription{9, 1, false, false, false, u"DejaVu Sans"});
 };
 
 class MainWindowTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/loaded_skin.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
@@ -77,9 +77,9 @@ class ScriptTextsTest : public ::testing::Test {
 TEST_F(ScriptTextsTest, ListsWhatIsShownWhereItIsInDrawingOrder) {
   auto* rich = dynamic_cast<RichTextElement*>(screen.find_descendant(u"name"));
   ASSERT_NE(rich, nullptr);
-  FontSpec bold_spec = rich->font()->font_spec();
-  bold_spec.bold = true;
-  const FontRef bold = make_font(bold_spec);
+  FontDescription bold_description = rich->font()->font_description();
+  bold_description.bold = true;
+  const FontRef bold = make_font(bold_description);
   rich->add_text(u" ");
   rich->add_text(u"J", rich->font(), Rgba{8, 124, 136, 255}, u"ContactsListElementFilteredText");
   rich->add_text(u"ohn");
@@ -87,7 +87,7 @@ TEST_F(ScriptTextsTest, ListsWhatIsShownWhereItIsInDrawingOrder) {
   rich->add_text(u" Co", rich->font(), rich->color(), u"CompanyText");
   // Another font and colour without a name, and one equal to the own look.
   rich->add_text(u" [x]", bold, Rgba{200, 0, 0, 255});
-  rich->add_text(u"!", make_font(rich->font()->font_spec()), rich->color());
+  rich->add_text(u"!", make_font(rich->font()->font_description()), rich->color());
   app->push(&screen, Push::plain);
 
   EXPECT_EQ(texts_of_top(),

@@ -42,7 +42,7 @@ const char* const kSkins[] = {"default", "night"};
 
 struct Screen {
   const char* name;
-  ScreenSpec size;
+  ScreenSize size;
 };
 const Screen kScreens[] = {
     {"240x320@96", {240, 320, 96}},
@@ -244,7 +244,7 @@ struct Built {
   bool loaded = false;
 };
 
-std::unique_ptr<Built> build(const char* skin, const char* node, const ScreenSpec& screen,
+std::unique_ptr<Built> build(const char* skin, const char* node, const ScreenSize& screen,
                              bool item) {
   auto out = std::make_unique<Built>();
   out->loaded = out->skin.load_skin(from_utf8(skin_path(skin)), screen.dpi);

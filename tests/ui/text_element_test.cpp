@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/fill_op.h"
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 #include "gfx/rect_ops.h"
 #include "ui/rich_text_element.h"
 #include "ui/text_element.h"
@@ -16,10 +16,10 @@ using test::pin;
 
 // The box font at size 12: cells 16 high, glyphs 8 wide.
 FontRef box_font(int32_t size = 12) {
-  FontSpec font_spec;
-  font_spec.size = size;
-  font_spec.face = u"Box";
-  return make_font(font_spec);
+  FontDescription font_description;
+  font_description.size = size;
+  font_description.face = u"Box";
+  return make_font(font_description);
 }
 
 // Which rows of the surface have any pixel other than the ground.

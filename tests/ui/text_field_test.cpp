@@ -27,7 +27,7 @@ class TextFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_font_rasterizer(make_headless_rasterizer());
-    font = make_font(FontSpec{7, 1, false, false, false, u"Box"});
+    font = make_font(FontDescription{7, 1, false, false, false, u"Box"});
   }
   std::unique_ptr<TextField> make(TextField::LineMode mode, int width = 200, int height = 24) {
     auto f = std::make_unique<TextField>(mode, [this] { ++changes; });

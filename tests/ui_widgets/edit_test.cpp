@@ -56,9 +56,9 @@ TEST_F(EditTest, TapGivesTheFieldAndASecondTapMovesIt) {
   EXPECT_EQ(rgb565(one->edit_background()), rgb565(0, 0, 255));
   const FontRef font = one->edit_font();
   ASSERT_TRUE(font);
-  EXPECT_EQ(font->font_spec().face, u"DejaVu Sans");
-  EXPECT_EQ(font->font_spec().size * font->font_spec().scale, 10);
-  EXPECT_TRUE(font->font_spec().bold);
+  EXPECT_EQ(font->font_description().face, u"DejaVu Sans");
+  EXPECT_EQ(font->font_description().size * font->font_description().scale, 10);
+  EXPECT_TRUE(font->font_description().bold);
   tap(10, 10);  // already focused: nothing new
   EXPECT_EQ(services.edit_calls.size(), 1u);
 

@@ -23,8 +23,8 @@ int render_command(const std::string& skin_path, const std::string& node,
                    const std::string& screen_text, const std::string& out_path) {
   const char* argv[5] = {"render", skin_path.c_str(), node.c_str(), screen_text.c_str(),
                          out_path.c_str()};
-  ScreenSpec screen;
-  if (!parse_screen_spec(argv[3], screen)) {
+  ScreenSize screen;
+  if (!parse_screen_size(argv[3], screen)) {
     std::fprintf(stderr, "%s: not a screen size WxH@DPI\n", argv[3]);
     return 1;
   }

@@ -19,10 +19,10 @@ bool read_number(const char*& p, const char* end, int32_t& value) {
 
 }  // namespace
 
-bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec) {
+bool parse_screen_size(const std::string& text, ScreenSize& screen_size) {
   const char* p = text.data();
   const char* end = p + text.size();
-  ScreenSpec s;
+  ScreenSize s;
   if (!read_number(p, end, s.width) || p == end || *p++ != 'x') return false;
   if (!read_number(p, end, s.height)) return false;
   if (p != end) {
@@ -31,12 +31,12 @@ bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec) {
   if (s.width < 1 || s.height < 1 || s.width > Bitmap16::kMaxSide ||
       s.height > Bitmap16::kMaxSide || s.dpi < 1)
     return false;
-  screen_spec = s;
+  screen_size = s;
   return true;
 }
 
 RenderedScreen render_screen(const std::u16string& skin_path, const std::u16string& node,
-                             const ScreenSpec& screen, bool& loaded) {
+                             const ScreenSize& screen, bool& loaded) {
   RenderedScreen out;
   out.skin = std::make_unique<LoadedSkin>();
   loaded = out.skin->load_skin(skin_path, screen.dpi);

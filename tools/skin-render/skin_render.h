@@ -15,7 +15,7 @@
 
 namespace teldora {
 
-struct ScreenSpec {
+struct ScreenSize {
   int32_t width = 0;
   int32_t height = 0;
   int32_t dpi = 96;
@@ -23,7 +23,7 @@ struct ScreenSpec {
 
 // Reads "WxH@DPI" (the "@DPI" part optional, 96 then); false for anything
 // else or sizes outside 1..Bitmap16::kMaxSide.
-bool parse_screen_spec(const std::string& text, ScreenSpec& screen_spec);
+bool parse_screen_size(const std::string& text, ScreenSize& screen_size);
 
 struct RenderedScreen {
   std::unique_ptr<LoadedSkin> skin;
@@ -36,6 +36,6 @@ struct RenderedScreen {
 // the element tree's exceptions for unknown types; false in loaded when the
 // skin file itself could not be loaded.
 RenderedScreen render_screen(const std::u16string& skin_path, const std::u16string& node,
-                             const ScreenSpec& screen, bool& loaded);
+                             const ScreenSize& screen, bool& loaded);
 
 }  // namespace teldora

@@ -7,7 +7,7 @@
 
 namespace teldora {
 
-struct FontSpec {
+struct FontDescription {
   int32_t size = 12;  // points at 96 dpi
   int32_t scale = 1;  // multiplies the size (the skin's scale factor)
   bool bold = false;
@@ -15,14 +15,14 @@ struct FontSpec {
   bool underline = false;
   std::u16string face = u"Tahoma";
 
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontDescription&) const = default;
 };
 
-// Reads a skin font description over font_spec, whose fields are the defaults:
+// Reads a skin font description over font_description, whose fields are the defaults:
 // four integers (size, bold, italic, underline; each white space, an
 // optional sign, at least one digit), then, after white space, the rest of
 // the text as the face name (which may be empty and may hold spaces). False
 // when an integer is missing; the fields not reached keep their defaults.
-bool parse_font_spec(FontSpec& font_spec, std::u16string_view text);
+bool parse_font_description(FontDescription& font_description, std::u16string_view text);
 
 }  // namespace teldora

@@ -1,4 +1,4 @@
-#include "gfx/font_spec.h"
+#include "gfx/font_description.h"
 
 #include <limits>
 
@@ -34,17 +34,17 @@ bool read_int(std::u16string_view text, size_t& at, int32_t& out) {
 
 }  // namespace
 
-bool parse_font_spec(FontSpec& font_spec, std::u16string_view text) {
+bool parse_font_description(FontDescription& font_description, std::u16string_view text) {
   size_t at = 0;
-  if (!read_int(text, at, font_spec.size)) return false;
-  bool* flags[3] = {&font_spec.bold, &font_spec.italic, &font_spec.underline};
+  if (!read_int(text, at, font_description.size)) return false;
+  bool* flags[3] = {&font_description.bold, &font_description.italic, &font_description.underline};
   for (bool* flag : flags) {
     int32_t value = 0;
     if (!read_int(text, at, value)) return false;
     *flag = value != 0;
   }
   skip_space(text, at);
-  font_spec.face = std::u16string(text.substr(at));
+  font_description.face = std::u16string(text.substr(at));
   return true;
 }
 
