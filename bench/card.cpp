@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loaded_document.h"
 #include "foundation/paths.h"
 #include "gfx/bitmap16.h"
 #include "gfx/loaded_skin.h"
@@ -103,12 +104,7 @@ struct Bench {
     folder->put(u"ann.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
                             "TEL;TYPE=CELL:+49 170 5551234\r\nEMAIL:ann@example.org\r\nPHOTO;ENCODING=b;TYPE=PNG:" +
                                 base64(photo) + "\r\nEND:VCARD\r\n");
-    DocumentSetup setup;
-    setup.folder = std::move(folder);
-    setup.call_log = std::make_unique<MemoryCallLog>();
-    setup.keyboard_path = u"%app_path%/../bin/keyboard.txt";
-    document = std::make_unique<Document>(std::move(setup));
-    document->load();
+    document = bench::loaded_document(std::move(folder));
     if (document->sorted().size() != 1) {
       error = "the card was not read";
       return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loaded_document.h"
 #include "model/contact_store.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
@@ -77,12 +78,7 @@ Book& book(int count) {
     b.cards.push_back(card(i, random));
     folder->put(card_name(i), b.cards.back());
   }
-  DocumentSetup setup;
-  setup.folder = std::move(folder);
-  setup.call_log = std::make_unique<MemoryCallLog>();
-  setup.keyboard_path = u"%app_path%/../bin/keyboard.txt";
-  b.document = std::make_unique<Document>(std::move(setup));
-  b.document->load();
+  b.document = bench::loaded_document(std::move(folder));
   return b;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loaded_document.h"
 #include "foundation/paths.h"
 #include "gfx/loaded_skin.h"
 #include "gfx/render_surface.h"
@@ -81,12 +82,7 @@ struct Page {
     }
     auto log = std::make_unique<MemoryCallLog>();
     log->entries = made_up_calls(now);
-    DocumentSetup setup;
-    setup.folder = std::move(folder);
-    setup.call_log = std::move(log);
-    setup.keyboard_path = u"%app_path%/../bin/keyboard.txt";
-    document = std::make_unique<Document>(std::move(setup));
-    document->load();
+    document = bench::loaded_document(std::move(folder), std::move(log));
     host = std::make_unique<Element>();
     if (!host->load_from_named_node(skin, u"RecentsHost")) return;
     recents = std::make_unique<RecentsContainer>(skin, *document);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loaded_document.h"
 #include "foundation/active_scheduler.h"
 #include "foundation/paths.h"
 #include "gfx/loaded_skin.h"
@@ -88,12 +89,7 @@ struct Page {
       folder->put(from_utf8(uid + ".vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:" +
                                                names[i].second + ";" + names[i].first + ";;;\r\nEND:VCARD\r\n");
     }
-    DocumentSetup setup;
-    setup.folder = std::move(folder);
-    setup.call_log = std::make_unique<MemoryCallLog>();
-    setup.keyboard_path = u"%app_path%/../bin/keyboard.txt";
-    document = std::make_unique<Document>(std::move(setup));
-    document->load();
+    document = bench::loaded_document(std::move(folder));
 
     host = std::make_unique<Element>();
     if (!host->load_from_named_node(skin, u"Host")) return;

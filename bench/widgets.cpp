@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/loaded_document.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "gfx/fill_op.h"
@@ -423,12 +424,7 @@ struct MainScreens {
       entry.kind = i % 3;
       calls->entries.push_back(entry);
     }
-    DocumentSetup setup;
-    setup.folder = std::move(folder);
-    setup.call_log = std::move(calls);
-    setup.keyboard_path = u"%app_path%/../bin/keyboard.txt";
-    document = std::make_unique<Document>(std::move(setup));
-    document->load();
+    document = bench::loaded_document(std::move(folder), std::move(calls));
     form = std::make_unique<MainForm>(skin, *document);
     ready = true;
   }
