@@ -34,6 +34,9 @@ import sys
 import time
 from datetime import datetime, timedelta, timezone
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screen_listing import Look  # noqa: E402
+
 SCREEN = (480, 800)
 SCREEN_SETTING = "480x800@96"
 # The frame-time box the diagnostic log switch draws at the top left.
@@ -169,47 +172,6 @@ def write_ppm(path, rgb):
 
 # --- The twin ---------------------------------------------------------------
 
-class Listed:
-    def __init__(self, ident, x, y, w, h, text=""):
-        self.id, self.x, self.y, self.w, self.h, self.text = ident, x, y, w, h, text
-
-    def centre(self):
-        return self.x + self.w // 2, self.y + self.h // 2
-
-
-class Look:
-    """What the twin's `texts` and `dump` showed."""
-
-    def __init__(self, out):
-        self.texts, self.elements = [], []
-        for line in out.splitlines():
-            brace, position = line.find("{"), line.find("} position=")
-            if brace >= 0 and position > 0:
-                words = line[position + 11:].split()
-                self.elements.append(Listed(line[brace + 1:position], int(words[0]), int(words[1]),
-                                            int(words[2].split("=")[1]), int(words[3])))
-                continue
-            fields = line.split("\t")
-            if len(fields) == 3:
-                x, y, w, h = (int(v) for v in fields[1].split())
-                self.texts.append(Listed(fields[0], x, y, w, h, fields[2]))
-
-    def text(self, ident, text):
-        for t in self.texts:
-            if t.id == ident and t.text == text:
-                return t
-        fail(f"the twin shows no {ident or 'text'} \"{text}\": {[(t.id, t.text) for t in self.texts]}")
-
-    def element(self, ident):
-        for e in self.elements:
-            if e.id == ident and e.w > 0:
-                return e
-        fail(f"the twin's screen has no element {ident}")
-
-    def rows(self):
-        return [t.text for t in self.texts if t.id == "big"]
-
-
 class Twin:
     """The installed program run headless over a copy of the pristine home,
     replaying the steps so far."""
@@ -241,7 +203,7 @@ class Twin:
         self.seconds += time.monotonic() - began
         if r.returncode != 0:
             fail(f"the twin ended with {r.returncode}: {r.stderr}")
-        look = Look(r.stdout)
+        look = Look(r.stdout, fail, "the twin")
         look.rgb = rgb_of_png(shot)
         look.shot = shot
         shutil.rmtree(home)

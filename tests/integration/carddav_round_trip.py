@@ -28,6 +28,9 @@ import sys
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screen_listing import Look, tap  # noqa: E402
+
 
 def skip(message):
     print("SKIP: " + message)
@@ -134,42 +137,6 @@ class Run:
 SCREEN = "480x4000@96"  # tall enough that the whole synced list shows at once
 
 
-class Look:
-    """What one `texts` and `dump` of a scripted run showed."""
-
-    def __init__(self, out):
-        self.texts, self.elements = [], []
-        for line in out.splitlines():
-            brace, position = line.find("{"), line.find("} position=")
-            if brace >= 0 and position > 0:
-                words = line[position + 11:].split()
-                self.elements.append((line[brace + 1:position], int(words[0]), int(words[1]),
-                                      int(words[2].split("=")[1]), int(words[3])))
-                continue
-            fields = line.split("\t")
-            if len(fields) == 3:
-                x, y, w, h = (int(v) for v in fields[1].split())
-                self.texts.append((fields[0], x, y, w, h, fields[2]))
-
-    def text(self, ident, text):
-        for t in self.texts:
-            if t[0] == ident and t[5] == text:
-                return t
-        fail(f"the program shows no {ident} \"{text}\": {[t[5] for t in self.texts]}")
-
-    def element(self, ident):
-        for e in self.elements:
-            if e[0] == ident and e[3] > 0:
-                return e
-        fail(f"the program's screen has no {ident}")
-
-
-def tap(rect):
-    """A tap in the middle of a listed text or element."""
-    x, y, w, h = rect[-5:-1] if isinstance(rect[-1], str) else rect[-4:]
-    return f"tap {x + w // 2} {y + h // 2}\nidle\n"
-
-
 class Program:
     """The teldora program run through scripts on the synced vdir."""
 
@@ -198,7 +165,7 @@ class Program:
         out, err = p.communicate(timeout=120)
         if p.returncode != 0:
             fail(f"the program ended with {p.returncode}: {err}")
-        return Look(out)
+        return Look(out, fail)
 
 
 def main():
@@ -350,7 +317,7 @@ def main():
         toggle = tap(card.element("edit_mode"))
         first = card.text("firstname", screen_edited[1])
         # The pencil at the head's right end in edit mode opens the name editor.
-        name_editor = f"tap 456 {first[2] + 10}\nidle\n"
+        name_editor = f"tap 456 {first.y + 10}\nidle\n"
         back = tap(card.element("cancel"))
         program.run(open_edited + toggle + name_editor + "key End\nidle\ntype  Teldora\nidle\n" + back)
         edited_name = screen_edited[1] + " Teldora"
@@ -359,7 +326,7 @@ def main():
         edit_mode = program.run(open_edited + toggle)
         add = tap(edit_mode.text("#text", "Add a field"))
         chooser = program.run(open_edited + toggle + add)
-        offered = [t[5] for t in chooser.texts if t[0] == "big"]
+        offered = [t.text for t in chooser.texts if t.id == "big"]
         kind_caption = next((k for k in ("Web page", "Pager", "Job title") if k in offered), None)
         if kind_caption is None:
             fail(f"the field chooser offers {offered}")
@@ -369,12 +336,12 @@ def main():
                     f"type {added_value}\nidle\n" + back)
         # Starring, on another card.
         card = program.run(tap(row_of(screen_starred, main_form)))
-        star = f"tap 456 {card.text('firstname', screen_starred[1])[2] + 10}\nidle\n"
+        star = f"tap 456 {card.text('firstname', screen_starred[1]).y + 10}\nidle\n"
         program.run(tap(row_of(screen_starred, main_form)) + star)
         # Deleting, on a third, through the card's question.
         open_deleted = tap(row_of(screen_deleted, main_form)) + toggle
         question = program.run(open_deleted + tap(program.run(open_deleted).text("#text", "Delete contact")))
-        really = [t for t in question.texts if t[0] == "#text" and t[5] != "Cancel"]
+        really = [t for t in question.texts if t.id == "#text" and t.text != "Cancel"]
         program.run(open_deleted + tap(program.run(open_deleted).text("#text", "Delete contact")) + tap(really[-1]))
         favourites = run.tool(phone, "favorites").stdout
         if screen_starred[0] + "\t" not in favourites or starred_id + "\t" not in favourites:
