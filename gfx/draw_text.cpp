@@ -3,29 +3,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <string>
+#include <mutex>
 #include <vector>
 
 #include "gfx/bitmap16.h"
-#include "gfx/copy_op.h"
 #include "gfx/pixel.h"
-#include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
-#include "gfx/scratch_bitmap.h"
-#include "gfx/text_mark_op.h"
 #include "gfx/text_run.h"
 
 namespace teldora {
 
 namespace {
-
-constexpr std::u16string_view kEllipsis = u"...";
-
-// The region of the scratch that is drawn: glyph pixels outside it are
-// neither blended nor copied back.
-struct Area {
-  int32_t x0, y0, x1, y1;
-};
 
 // Each channel of a glyph's pixel becomes
 // (pixel × (255 − a) + colour × a + 127) / 255 for coverage a, which leaves
@@ -41,137 +29,98 @@ inline uint16_t blend_pixel(uint16_t bg, uint16_t fg, uint32_t a) {
   return uint16_t((r << 11) | (g << 5) | b);
 }
 
-// What each coverage gives in one colour over one background, remembered
-// for the last few pairs (the texts of a screen use a few colours on a few
-// backgrounds): a pixel then mostly costs one look-up.
-class BlendMemo {
- public:
-  // The pair the next blends are for.
-  void use(uint16_t color, uint16_t background) {
-    if (m_slot->color == color && m_slot->background == background && m_slot->used) return;
-    for (Slot& slot : m_slots) {
-      if (slot.used && slot.color == color && slot.background == background) {
-        m_slot = &slot;
-        return;
-      }
-    }
-    m_slot = &m_slots[m_next];
-    m_next = (m_next + 1) % kSlots;
-    m_slot->used = true;
-    m_slot->color = color;
-    m_slot->background = background;
-    std::fill(std::begin(m_slot->known), std::end(m_slot->known), false);
-  }
-  uint16_t color() const { return m_slot->color; }
-  uint16_t background() const { return m_slot->background; }
+// A pixel the text changed gets the opacity mark; one it left as it was
+// stays (the rule of TextMarkOp, applied where the text is blended).
+inline uint16_t marked(uint16_t before, uint16_t after) {
+  return after == before ? before : uint16_t(after | kOpacityMark);
+}
 
-  uint16_t blend(uint32_t a) {
-    Slot& slot = *m_slot;
-    if (slot.known[a]) return slot.value[a];
-    slot.known[a] = true;
-    slot.value[a] = blend_pixel(slot.background, slot.color, a);
-    return slot.value[a];
-  }
-
- private:
-  static constexpr int kSlots = 8;
-  struct Slot {
-    bool used = false;
-    uint16_t color = 0;
-    uint16_t background = 0;
-    bool known[256] = {};
-    uint16_t value[256] = {};
-  };
-  Slot m_slots[kSlots];
-  Slot* m_slot = &m_slots[0];
-  int m_next = 0;
-};
-
-// Eight pixels at once, each lane blend_pixel. Every sum stays below
-// 2^16 (63 × 255 + 127 at most), so 16-bit lanes hold them exactly.
+// Eight pixels at once, each lane blend_pixel then marked. Every sum stays
+// below 2^16 (63 × 255 + 127 at most), so 16-bit lanes hold them exactly.
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 typedef uint8_t Coverages __attribute__((vector_size(8)));
 
 inline Lanes div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
 
-struct GlyphInk {
+struct Ink {
   Lanes r, g, b;  // the colour's channels in every lane
   uint16_t color;
-  explicit GlyphInk(uint16_t fg) : color(fg) {
-    const uint16_t cr = uint16_t(fg >> 11), cg = uint16_t((fg >> 5) & 63), cb = uint16_t(fg & 31);
-    r = Lanes{} + cr;
-    g = Lanes{} + cg;
-    b = Lanes{} + cb;
+  explicit Ink(uint16_t fg) : color(fg) {
+    r = Lanes{} + uint16_t(fg >> 11);
+    g = Lanes{} + uint16_t((fg >> 5) & 63);
+    b = Lanes{} + uint16_t(fg & 31);
   }
 };
 
-inline Lanes blend_lanes(Lanes bg, Coverages coverage, const GlyphInk& ink) {
+inline Lanes blend_marked(Lanes bg, Coverages coverage, const Ink& ink) {
   const Lanes a = __builtin_convertvector(coverage, Lanes);
   const Lanes inv = 255 - a;
   const Lanes r = div255((bg >> 11) * inv + ink.r * a + 127);
   const Lanes g = div255(((bg >> 5) & 63) * inv + ink.g * a + 127);
   const Lanes b = div255((bg & 31) * inv + ink.b * a + 127);
-  return (r << 11) | (g << 5) | b;
+  const Lanes out = (r << 11) | (g << 5) | b;
+  // Lanes without coverage come out as they went in, and so unmarked.
+  return out | (Lanes(out != bg) & kOpacityMark);
 }
 
-// Blends one glyph onto the scratch, row by row in runs of eight pixels and
-// the rest of a row one pixel at a time; a run without coverage (the space
-// around and inside letters) is passed over with one test. Lanes without
-// coverage come out as they went in, so what a neighbouring glyph drew
-// there stays.
-void draw_glyph(const Bitmap16& scratch, const Area& area, const GlyphImage& glyph, int32_t pen_x,
-                int32_t baseline, const GlyphInk& ink, BlendMemo& memo) {
-  if (!glyph.coverage) return;
-  const int32_t gx = pen_x + glyph.left;
-  const int32_t gy = baseline - glyph.top;
-  const int32_t x0 = std::max(area.x0, gx);
-  const int32_t x1 = std::min(area.x1, gx + glyph.width);
-  const int32_t y0 = std::max(area.y0, gy);
-  const int32_t y1 = std::min(area.y1, gy + glyph.height);
-  if (x0 >= x1) return;
-  const int32_t n = x1 - x0;
-  for (int32_t y = y0; y < y1; ++y) {
-    const uint8_t* mask = glyph.coverage + ptrdiff_t(y - gy) * glyph.pitch + (x0 - gx);
-    uint16_t* row = scratch.row(y) + x0;
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, mask + i, sizeof word);
-      if (word == 0) continue;
-      Coverages coverage;
-      std::memcpy(&coverage, &word, sizeof coverage);
-      Lanes pixels;
-      std::memcpy(&pixels, row + i, sizeof pixels);
-      pixels = blend_lanes(pixels, coverage, ink);
-      std::memcpy(row + i, &pixels, sizeof pixels);
-    }
-    // The rest one pixel at a time: over the text's own background the
-    // memo answers; over anything else (another glyph's edge, a picture)
-    // the pixel is worked out.
-    for (; i < n; ++i) {
-      const uint32_t a = mask[i];
-      if (a == 0) continue;
-      const uint16_t bg = row[i];
-      row[i] = bg == memo.background() ? memo.blend(a) : blend_pixel(bg, ink.color, a);
-    }
+// One row of the run's mask onto n target pixels, eight at a time; runs of
+// eight without coverage (the space around and inside letters) are passed
+// over with one test, the last few pixels go through a copy of eight.
+void blend_row(uint16_t* row, const uint8_t* mask, int32_t n, const Ink& ink) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, mask + i, sizeof word);
+    if (word == 0) continue;
+    Coverages coverage;
+    std::memcpy(&coverage, &word, sizeof coverage);
+    Lanes pixels;
+    std::memcpy(&pixels, row + i, sizeof pixels);
+    pixels = blend_marked(pixels, coverage, ink);
+    std::memcpy(row + i, &pixels, sizeof pixels);
   }
+  const int32_t rest = n - i;
+  if (rest == 0) return;
+  uint8_t tail_mask[8] = {};
+  for (int32_t k = 0; k < rest; ++k) tail_mask[k] = mask[i + k];
+  uint64_t word;
+  std::memcpy(&word, tail_mask, sizeof word);
+  if (word == 0) return;
+  uint16_t tail[8] = {};
+  for (int32_t k = 0; k < rest; ++k) tail[k] = row[i + k];
+  Coverages coverage;
+  std::memcpy(&coverage, tail_mask, sizeof coverage);
+  Lanes pixels;
+  std::memcpy(&pixels, tail, sizeof pixels);
+  pixels = blend_marked(pixels, coverage, ink);
+  std::memcpy(tail, &pixels, sizeof pixels);
+  for (int32_t k = 0; k < rest; ++k) row[i + k] = tail[k];
 }
 
-// The text as drawn: the whole text, or when it is too wide and an
-// ellipsis is asked for, the longest start that fits with "..." after it.
-std::u16string fitted_text(RasterFont& font, std::u16string_view text, int32_t box_width,
-                           bool ellipsis, int32_t& width) {
-  width = walk_text(font, text, [](int32_t, const GlyphImage&, size_t, size_t) {});
-  if (!ellipsis || width <= box_width) return std::u16string(text);
-  const int32_t dots = walk_text(font, kEllipsis, [](int32_t, const GlyphImage&, size_t, size_t) {});
-  size_t keep = 0;
-  walk_text(font, text, [&](int32_t pen, const GlyphImage& glyph, size_t first, size_t units) {
-    if (pen + glyph.advance + dots <= box_width && first == keep) keep = first + units;
-  });
-  std::u16string shown(text.substr(0, keep));
-  shown += kEllipsis;
-  width = walk_text(font, shown, [](int32_t, const GlyphImage&, size_t, size_t) {});
-  return shown;
+// Blends run, whose pen starts at origin (x at the pen's start, y at the
+// baseline), onto the part [x0, x1) × [y0, y1) of bitmap. Callers clip.
+void blend_run(Bitmap16& bitmap, const TextRun& run, Point origin, int32_t x0, int32_t y0, int32_t x1,
+               int32_t y1, const Ink& ink) {
+  // The mask in target coordinates, cut to the part drawn.
+  const int32_t mx = origin.x + run.bounds.x0, my = origin.y + run.bounds.y0;
+  const int32_t w = run.mask_width();
+  x0 = std::max(x0, mx);
+  y0 = std::max(y0, my);
+  x1 = int32_t(std::min<int64_t>(x1, int64_t(mx) + w));
+  y1 = int32_t(std::min<int64_t>(y1, int64_t(my) + (run.bounds.y1 - run.bounds.y0)));
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int32_t y = y0; y < y1; ++y)
+    blend_row(bitmap.row(y) + x0, run.mask.data() + ptrdiff_t(y - my) * w + (x0 - mx), x1 - x0, ink);
+  // Pixels inked by more than one glyph: each glyph in turn, from the
+  // pixel as it was.
+  for (const TextRun::Overlap& o : run.overlaps) {
+    const int32_t x = mx + o.x, y = my + o.y;
+    if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+    uint16_t& pixel = bitmap.at(x, y);
+    uint16_t value = pixel;
+    for (uint32_t k = 0; k < o.count; ++k) value = blend_pixel(value, ink.color, run.coverages[o.first + k]);
+    pixel = marked(pixel, value);
+  }
 }
 
 }  // namespace
@@ -182,82 +131,63 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   if (!bitmap || text.empty() || !font || size.x <= 0 || size.y <= 0) return;
   RasterFont* raster = font->raster();
   if (!raster) return;
-  Bitmap16* scratch = scratch_bitmap(size.x, size.y);
-  if (!scratch) return;
 
-  // The box against the target bitmap (not its clipping rectangle): what
-  // lies left of or above the bitmap starts that far into the scratch.
-  const int32_t ox = position.x < 0 ? int32_t(std::min<int64_t>(-int64_t(position.x), size.x)) : 0;
-  const int32_t oy = position.y < 0 ? int32_t(std::min<int64_t>(-int64_t(position.y), size.y)) : 0;
-  const int32_t vw = int32_t(std::min<int64_t>(size.x, int64_t(bitmap->width()) - position.x) - ox);
-  const int32_t vh = int32_t(std::min<int64_t>(size.y, int64_t(bitmap->height()) - position.y) - oy);
-  if (vw <= 0 || vh <= 0) return;
+  // The part of the box that can change: inside the clipping rectangle
+  // (which lies inside the bitmap). The text is blended there in place,
+  // each pixel from the background it has, and marked where it changed.
+  const Point lo = target.clip_min(), hi = target.clip_max();
+  const int32_t x0 = std::max(position.x, lo.x);
+  const int32_t y0 = std::max(position.y, lo.y);
+  const int32_t x1 = int32_t(std::min<int64_t>(int64_t(position.x) + size.x, hi.x));
+  const int32_t y1 = int32_t(std::min<int64_t>(int64_t(position.y) + size.y, hi.y));
+  if (x0 >= x1 || y0 >= y1) return;
 
-  int32_t width = 0;
-  const std::u16string shown = fitted_text(*raster, text, size.x, ellipsis, width);
   // The font drawn with sets the vertical placement: the empty font draws
   // in the default font, with that font's metrics.
   const FontMetrics metrics = raster->metrics();
-  int32_t x = 0;
-  if (halign == HAlign::Center) x = (size.x - width) / 2;
-  else if (halign == HAlign::Right) x = size.x - width;
   int32_t y = 0;
   if (valign == VAlign::Center) y = (size.y - metrics.height) / 2;
   else if (valign == VAlign::Bottom) y = size.y - metrics.height;
   const int32_t baseline = y + metrics.ascent;
-
-  // Where the glyphs are, and the part of the visible box they ink. Only
-  // that part goes through the scratch: everywhere else the copy back would
-  // write each pixel as it was.
-  struct Placed {
-    int32_t pen;
-    const GlyphImage* glyph;
+  RunUnderline underline;
+  if (font->font_description().underline && font->has_font())
+    underline = {font->underline_position(), font->underline_thickness()};
+  auto pen_x = [&](int32_t width) {
+    if (halign == HAlign::Center) return (size.x - width) / 2;
+    if (halign == HAlign::Right) return size.x - width;
+    return 0;
   };
-  thread_local std::vector<Placed> placed;
-  placed.clear();
-  Area ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  auto cover = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    ink.x0 = std::min(ink.x0, x0);
-    ink.y0 = std::min(ink.y0, y0);
-    ink.x1 = std::max(ink.x1, x1);
-    ink.y1 = std::max(ink.y1, y1);
-  };
-  walk_text(*raster, shown, [&](int32_t pen, const GlyphImage& glyph, size_t, size_t) {
-    if (!glyph.coverage || glyph.width <= 0 || glyph.height <= 0) return;
-    placed.push_back({x + pen, &glyph});
-    const int32_t gx = x + pen + glyph.left;
-    const int32_t gy = baseline - glyph.top;
-    cover(gx, gy, gx + glyph.width, gy + glyph.height);
-  });
-  const bool underline = font->font_description().underline && font->has_font();
-  const int32_t underline_top = baseline + font->underline_position();
-  if (underline) cover(x, underline_top, x + width, underline_top + font->underline_thickness());
-  const Area visible{ox, oy, ox + vw, oy + vh};
-  const Area area{std::max(ink.x0, visible.x0), std::max(ink.y0, visible.y0),
-                  std::min(ink.x1, visible.x1), std::min(ink.y1, visible.y1)};
-  if (area.x0 >= area.x1 || area.y0 >= area.y1) return;
-  const Point area_size{area.x1 - area.x0, area.y1 - area.y0};
-  const Point area_on_target{position.x + area.x0, position.y + area.y0};
 
-  RenderSurface scratch_view = RenderSurface::view(*scratch);
-  blit_rect(*bitmap, area_on_target, area_size, scratch_view, {area.x0, area.y0}, CopyOp());
-
-  const uint16_t pixel = rgb565(color);
-  const GlyphInk glyph_ink(pixel);
-  // The background the text lies on: what the box shows at its corner.
-  thread_local BlendMemo memo;
-  memo.use(pixel, scratch->at(area.x0, area.y0));
-  for (const Placed& p : placed) draw_glyph(*scratch, area, *p.glyph, p.pen, baseline, glyph_ink, memo);
-  if (underline) {
-    const int32_t y0 = std::max(area.y0, underline_top);
-    const int32_t y1 = std::min(area.y1, underline_top + font->underline_thickness());
-    const int32_t x0 = std::max(area.x0, x);
-    const int32_t x1 = std::min(area.x1, x + width);
-    for (int32_t row = y0; row < y1; ++row)
-      for (int32_t col = x0; col < x1; ++col) scratch->at(col, row) = pixel;
+  TextRunCache& cache = TextRunCache::instance();
+  std::lock_guard<std::mutex> lock(cache.mutex());
+  thread_local std::vector<PlacedGlyph> placed;
+  thread_local TextRun uncached;
+  // A font of its own lays its texts out once, then draws them from the
+  // cache. The default font (behind fonts that have none) can change with
+  // the rasterizer, so its texts are laid out at every draw, over the drawn
+  // part only; so are texts too large to keep.
+  const int32_t key_width = ellipsis ? size.x : -1;
+  const TextRun* run = font->has_font() ? cache.find(font->serial(), key_width, text) : nullptr;
+  if (!run) {
+    const int32_t width = place_glyphs(*raster, text, size.x, ellipsis, placed);
+    const RunRect bounds = ink_bounds(placed, width, underline);
+    const size_t mask_bytes = bounds.empty() ? 0 : size_t(bounds.x1 - bounds.x0) * size_t(bounds.y1 - bounds.y0);
+    if (font->has_font() && mask_bytes <= cache.budget() / 4) {
+      TextRun laid_out;
+      rasterize_run(placed, width, underline, bounds, laid_out);
+      run = cache.insert(font->serial(), key_width, text, std::move(laid_out));
+    }
+    if (!run) {
+      const int64_t ox = int64_t(position.x) + pen_x(width), oy = int64_t(position.y) + baseline;
+      auto in_run = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+      const RunRect drawn{std::max(bounds.x0, in_run(x0 - ox)), std::max(bounds.y0, in_run(y0 - oy)),
+                          std::min(bounds.x1, in_run(x1 - ox)), std::min(bounds.y1, in_run(y1 - oy))};
+      rasterize_run(placed, width, underline, drawn.empty() ? RunRect{} : drawn, uncached);
+      run = &uncached;
+    }
   }
-
-  blit_rect(*scratch, {area.x0, area.y0}, area_size, target, area_on_target, TextMarkOp());
+  const Point origin{position.x + pen_x(run->width), position.y + baseline};
+  blend_run(*bitmap, *run, origin, x0, y0, x1, y1, Ink(rgb565(color)));
 }
 
 }  // namespace teldora

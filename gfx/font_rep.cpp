@@ -1,7 +1,11 @@
 #include "gfx/font_rep.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "foundation/log.h"
 #include "gfx/font_engine.h"
+#include "gfx/text_run.h"
 
 namespace teldora {
 
@@ -10,6 +14,7 @@ constexpr int32_t kPixelSizes[20] = {0,  1,  3,  4,  6,  7,  8,  10, 11, 12,
                                      14, 15, 16, 18, 19, 20, 21, 23, 24, 25};
 // Longer face names are cut, as the logical font's name field holds 31.
 constexpr size_t kFaceNameLimit = 31;
+std::atomic<uint64_t> g_next_serial{1};
 }  // namespace
 
 int32_t FontRep::pixel_size(int32_t p) {
@@ -17,7 +22,8 @@ int32_t FontRep::pixel_size(int32_t p) {
   return int32_t(int64_t(p) * 96 / 72);
 }
 
-FontRep::FontRep(const FontDescription& font_description) : m_description(font_description) {
+FontRep::FontRep(const FontDescription& font_description)
+    : m_description(font_description), m_serial(g_next_serial.fetch_add(1, std::memory_order_relaxed)) {
   if (font_description.size == 0) return;
   Stopwatch timer;
   const int32_t pixels = pixel_size(int32_t(int64_t(font_description.size) * font_description.scale));
@@ -44,7 +50,13 @@ FontRep::FontRep(const FontDescription& font_description) : m_description(font_d
   m_underline_thickness = metrics.underline_thickness;
 }
 
-FontRep::~FontRep() = default;
+FontRep::~FontRep() {
+  // Only fonts of their own have runs kept (see draw_text).
+  if (!m_font) return;
+  TextRunCache& cache = TextRunCache::instance();
+  std::lock_guard<std::mutex> lock(cache.mutex());
+  cache.forget_font(m_serial);
+}
 
 RasterFont* FontRep::raster() const {
   return m_font ? m_font.get() : font_rasterizer().default_font();

@@ -38,6 +38,9 @@ class FontRep {
   int32_t underline_position() const { return m_underline_position; }
   int32_t underline_thickness() const { return m_underline_thickness; }
   bool has_font() const { return m_font != nullptr; }
+  // A number no other font of this process has had, for what is kept per
+  // font (the laid-out texts of TextRunCache).
+  uint64_t serial() const { return m_serial; }
 
   // The font to draw and measure with: this one, else the rasterizer's
   // default; null when there is neither.
@@ -45,6 +48,7 @@ class FontRep {
 
  private:
   FontDescription m_description;
+  uint64_t m_serial = 0;
   std::unique_ptr<RasterFont> m_font;
   int32_t m_logical_height = 0;
   int32_t m_descent = 0;

@@ -2,11 +2,11 @@
 // Measuring text, breaking it into lines, and drawing one line of it.
 //
 // Text is UTF-16; widths come from the font's glyph advances and kerning.
-// Drawing goes through the scratch bitmap: the background under the box is
-// copied in, the glyphs are blended onto that real background, and the
-// result is copied back marking every pixel the text changed with the
-// opacity mark, so text stays opaque under the alpha rules while the
-// background between glyphs stays as it was.
+// Drawing blends the glyphs onto the real background where they lie and
+// marks every pixel the text changed with the opacity mark, so text stays
+// opaque under the alpha rules while the background between glyphs stays
+// as it was (see TextMarkOp). Lines are laid out once and kept
+// (gfx/text_run.h).
 
 #include <cstdint>
 #include <string>

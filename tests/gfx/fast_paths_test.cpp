@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "gfx/text_drawing.h"
 #include "gfx/text_mark_op.h"
 #include "gfx/text_run.h"
+#include "gfx/bitmap16.h"
 #include "test_pixels.h"
 
 namespace teldora {
@@ -280,12 +282,12 @@ TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
   }
 }
 
-// Text blends its glyphs eight pixels at a time, and one at a time through
-// the remembered blends of its colour on its background. Both must give
-// what blending every covered pixel by its coverage and marking the changed
-// ones gives: on one colour, on noise, on one colour crossed by a stripe of
-// another, with glyphs that overlap (italic, kerned pairs) and glyphs wider
-// than eight pixels.
+// Text blends a line's combined coverage in place, eight pixels at a time,
+// and the pixels that two glyphs ink one glyph after the other. That must
+// give what blending every covered pixel by its coverage and marking the
+// changed ones gives: on one colour, on noise, on one colour crossed by a
+// stripe of another, with glyphs that overlap (italic, kerned pairs) and
+// glyphs wider than eight pixels.
 uint16_t blend_by_hand(uint16_t bg, uint16_t fg, uint32_t a) {
   auto channel = [&](uint32_t b, uint32_t f) { return (b * (255 - a) + f * a + 127) / 255; };
   return uint16_t((channel(bg >> 11, fg >> 11) << 11) | (channel((bg >> 5) & 63, (fg >> 5) & 63) << 5) |
@@ -354,6 +356,164 @@ TEST(FastPaths, TextEqualsItsPixelByPixelBlend) {
         }
       }
     }
+  }
+  set_font_rasterizer(make_headless_rasterizer());
+}
+
+// The same against a drawing by hand that follows the rules step by step:
+// the text shortened with "..." where asked, placed by its alignment, each
+// glyph blended in turn inside the box, the underline over them, then the
+// changed pixels marked inside the clipping rectangle. Over a table of
+// fonts (sizes, bold, italic, underline, the empty font's default face),
+// texts, placements (alignments, boxes narrower than the text and partly
+// outside the target, clipping) and backgrounds (one colour, marked or
+// not, the colour key, pictures of noise and stripes); each drawn twice
+// (laid out, then from the kept layout) and with nothing kept at all.
+struct TextPlacement {
+  const char* name;
+  Point at, box;
+  HAlign halign;
+  VAlign valign;
+  bool ellipsis;
+  Point clip_min, clip_max;
+};
+
+std::vector<uint16_t> text_by_hand(const std::vector<uint16_t>& before, int w, int h, const FontRef& font,
+                                   uint16_t fg, std::u16string_view text, const TextPlacement& p) {
+  RasterFont& raster = *font->raster();
+  auto width_of = [&](std::u16string_view t) {
+    return walk_text(raster, t, [](int32_t, const GlyphImage&, size_t, size_t) {});
+  };
+  std::u16string shown(text);
+  if (p.ellipsis && width_of(text) > p.box.x) {
+    const int32_t dots = width_of(u"...");
+    size_t keep = 0;
+    bool fits = true;
+    walk_text(raster, text, [&](int32_t pen, const GlyphImage& glyph, size_t first, size_t units) {
+      fits = fits && pen + glyph.advance + dots <= p.box.x;
+      if (fits) keep = first + units;
+    });
+    shown = std::u16string(text.substr(0, keep)) + u"...";
+  }
+  const int32_t width = width_of(shown);
+  const FontMetrics metrics = raster.metrics();
+  int32_t x = 0, y = 0;
+  if (p.halign == HAlign::Center) x = (p.box.x - width) / 2;
+  if (p.halign == HAlign::Right) x = p.box.x - width;
+  if (p.valign == VAlign::Center) y = (p.box.y - metrics.height) / 2;
+  if (p.valign == VAlign::Bottom) y = p.box.y - metrics.height;
+  const int32_t baseline = y + metrics.ascent;
+  std::vector<uint16_t> out = before;
+  auto in_box = [&](int32_t bx, int32_t by) {
+    const int32_t tx = p.at.x + bx, ty = p.at.y + by;
+    return bx >= 0 && bx < p.box.x && by >= 0 && by < p.box.y && tx >= 0 && tx < w && ty >= 0 && ty < h;
+  };
+  auto pixel = [&](int32_t bx, int32_t by) -> uint16_t& {
+    return out[size_t((p.at.y + by) * w + p.at.x + bx)];
+  };
+  walk_text(raster, shown, [&](int32_t pen, const GlyphImage& glyph, size_t, size_t) {
+    if (!glyph.coverage) return;
+    for (int32_t gy = 0; gy < glyph.height; ++gy)
+      for (int32_t gx = 0; gx < glyph.width; ++gx) {
+        const uint32_t a = glyph.coverage[gy * glyph.pitch + gx];
+        const int32_t bx = x + pen + glyph.left + gx, by = baseline - glyph.top + gy;
+        if (a != 0 && in_box(bx, by)) pixel(bx, by) = blend_by_hand(pixel(bx, by), fg, a);
+      }
+  });
+  if (font->font_description().underline && font->has_font()) {
+    const int32_t top = baseline + font->underline_position();
+    for (int32_t by = top; by < top + font->underline_thickness(); ++by)
+      for (int32_t bx = x; bx < x + width; ++bx)
+        if (in_box(bx, by)) pixel(bx, by) = fg;
+  }
+  for (int32_t ty = 0; ty < h; ++ty)
+    for (int32_t tx = 0; tx < w; ++tx) {
+      const size_t i = size_t(ty * w + tx);
+      const bool clipped = tx >= p.clip_min.x && tx < p.clip_max.x && ty >= p.clip_min.y && ty < p.clip_max.y;
+      if (!clipped) out[i] = before[i];
+      else if (out[i] != before[i]) out[i] |= kOpacityMark;
+    }
+  return out;
+}
+
+TEST(FastPaths, TextLinesEqualTheirDrawingByHand) {
+  auto rasterizer = make_freetype_rasterizer();
+  if (!rasterizer) GTEST_SKIP() << "FreeType or fontconfig cannot start";
+  set_font_rasterizer(std::move(rasterizer));
+  struct FontCase {
+    const char* name;
+    int size;
+    bool bold, italic, underline;
+  } font_cases[] = {
+      {"9", 9, false, false, false},         {"11 bold", 11, true, false, false},
+      {"11 italic", 11, false, true, false}, {"24 italic underlined", 24, false, true, true},
+      {"9 underlined", 9, false, false, true}, {"empty font", 0, false, false, false},
+  };
+  const std::u16string texts[] = {u"Margaret Hutchinson!", u"AVAWAY Ty ffi", u"WMW@%",
+                                  u"Bartholomew Featherstonehaugh-Smythe", u"\u00c5ngstr\u00f6m \u0416\u0443\u043a"};
+  const int w = 300, h = 50;
+  const TextPlacement placements[] = {
+      {"left top", {5, 3}, {290, 44}, HAlign::Left, VAlign::Top, false, {0, 0}, {w, h}},
+      {"center center", {5, 3}, {290, 44}, HAlign::Center, VAlign::Center, true, {0, 0}, {w, h}},
+      {"right bottom, clipped", {5, 3}, {290, 44}, HAlign::Right, VAlign::Bottom, false, {40, 9}, {201, 30}},
+      {"narrow with ellipsis", {7, 2}, {95, 40}, HAlign::Left, VAlign::Center, true, {0, 0}, {w, h}},
+      {"narrow, cut, centred", {7, 2}, {95, 40}, HAlign::Center, VAlign::Top, false, {0, 0}, {w, h}},
+      {"narrow right with ellipsis, odd clip", {150, 5}, {61, 30}, HAlign::Right, VAlign::Center, true, {153, 0}, {207, 27}},
+      {"out on the left and top", {-13, -9}, {200, 40}, HAlign::Left, VAlign::Center, false, {0, 0}, {w, h}},
+      {"out on the right and bottom", {240, 30}, {200, 40}, HAlign::Left, VAlign::Top, true, {0, 0}, {w, h}},
+  };
+  enum class Ground { Plain, Marked, Key, Noise, Stripe };
+  TextRunCache& cache = TextRunCache::instance();
+  const size_t budget = cache.budget();
+  for (const FontCase& f : font_cases) {
+    FontDescription description;
+    description.face = u"DejaVu Sans";
+    description.size = f.size;
+    description.bold = f.bold;
+    description.italic = f.italic;
+    description.underline = f.underline;
+    FontRef font = f.size == 0 ? empty_font() : make_font(description);
+    ASSERT_NE(font->raster(), nullptr);
+    for (const std::u16string& text : texts) {
+      for (Ground ground : {Ground::Plain, Ground::Marked, Ground::Key, Ground::Noise, Ground::Stripe}) {
+        std::mt19937 random(uint32_t(f.size * 5 + int(ground)));
+        std::vector<uint16_t> before(size_t(w * h));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint16_t p = 0xF79E;
+            if (ground == Ground::Marked) p = 0xF7BE;
+            if (ground == Ground::Key) p = kColorKey;
+            if (ground == Ground::Noise) p = uint16_t(random());
+            if (ground == Ground::Stripe && x % 11 < 4) p = 0x1234;
+            before[size_t(y * w + x)] = p;
+          }
+        for (const TextPlacement& p : placements) {
+          for (Rgba color : {Rgba{0, 0, 0, 255}, Rgba{200, 40, 90, 255}}) {
+            const uint16_t fg = rgb565(color);
+            const std::vector<uint16_t> expected = text_by_hand(before, w, h, font, fg, text, p);
+            for (const char* pass : {"laid out", "kept", "nothing kept"}) {
+              SCOPED_TRACE(std::string(f.name) + ", text " + std::to_string(text.size()) + " long, ground " +
+                           std::to_string(int(ground)) + ", " + p.name + ", colour " +
+                           std::to_string(fg) + ", " + pass);
+              {
+                std::lock_guard<std::mutex> lock(cache.mutex());
+                cache.set_budget(std::string_view(pass) == "nothing kept" ? 0 : budget);
+              }
+              RenderSurface target = test::surface_of(w, h, before);
+              {
+                ClipScope scope(target, p.clip_min, p.clip_max - p.clip_min);
+                draw_text(font, target, color, text, p.at, p.box, p.halign, p.valign, p.ellipsis);
+              }
+              ASSERT_EQ(test::pixels_of(target), expected);
+            }
+          }
+        }
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex());
+    cache.set_budget(budget);
   }
   set_font_rasterizer(make_headless_rasterizer());
 }

@@ -1,0 +1,218 @@
+#include "gfx/text_run.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+namespace teldora {
+
+namespace {
+constexpr std::u16string_view kEllipsis = u"...";
+
+void collect(RasterFont& font, std::u16string_view text, std::vector<PlacedGlyph>& placed, int32_t& width) {
+  width = walk_text(font, text, [&](int32_t pen, const GlyphImage& glyph, size_t, size_t) {
+    if (glyph.coverage && glyph.width > 0 && glyph.height > 0) placed.push_back({pen, &glyph});
+  });
+}
+}  // namespace
+
+int32_t place_glyphs(RasterFont& font, std::u16string_view text, int32_t box_width, bool ellipsis,
+                     std::vector<PlacedGlyph>& placed) {
+  placed.clear();
+  int32_t width = 0;
+  if (!ellipsis) {
+    collect(font, text, placed, width);
+    return width;
+  }
+  // The start that fits: every glyph up to it ends, with the dots after it,
+  // inside the box. One walk finds both the width and that start.
+  const int32_t dots = walk_text(font, kEllipsis, [](int32_t, const GlyphImage&, size_t, size_t) {});
+  size_t keep = 0;
+  width = walk_text(font, text, [&](int32_t pen, const GlyphImage& glyph, size_t first, size_t units) {
+    if (glyph.coverage && glyph.width > 0 && glyph.height > 0) placed.push_back({pen, &glyph});
+    if (first == keep && int64_t(pen) + glyph.advance + dots <= box_width) keep = first + units;
+  });
+  if (width <= box_width) return width;
+  placed.clear();
+  std::u16string shown(text.substr(0, keep));
+  shown += kEllipsis;
+  collect(font, shown, placed, width);
+  return width;
+}
+
+RunRect ink_bounds(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline) {
+  RunRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  auto cover = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    r.x0 = std::min(r.x0, x0);
+    r.y0 = std::min(r.y0, y0);
+    r.x1 = std::max(r.x1, x1);
+    r.y1 = std::max(r.y1, y1);
+  };
+  for (const PlacedGlyph& p : placed) {
+    const GlyphImage& g = *p.glyph;
+    const int32_t gx = p.pen + g.left, gy = -g.top;
+    cover(gx, gy, gx + g.width, gy + g.height);
+  }
+  if (underline.thickness > 0 && width > 0) cover(0, underline.top, width, underline.top + underline.thickness);
+  if (r.empty()) return {};
+  return r;
+}
+
+size_t TextRun::bytes() const {
+  return sizeof(TextRun) + mask.capacity() + overlaps.capacity() * sizeof(Overlap) + coverages.capacity();
+}
+
+void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline,
+                   const RunRect& bounds, TextRun& run) {
+  run.width = width;
+  run.bounds = bounds;
+  run.mask.clear();
+  run.overlaps.clear();
+  run.coverages.clear();
+  if (bounds.empty()) {
+    run.bounds = {};
+    return;
+  }
+  const int32_t w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+  run.mask.assign(size_t(w) * size_t(h), 0);
+  // Each glyph's part inside bounds, as a range of mask columns and rows.
+  auto for_each_inked = [&](auto visit) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const GlyphImage& g = *placed[i].glyph;
+      const int32_t gx = placed[i].pen + g.left, gy = -g.top;
+      const int32_t x0 = std::max(bounds.x0, gx), x1 = std::min(bounds.x1, gx + g.width);
+      const int32_t y0 = std::max(bounds.y0, gy), y1 = std::min(bounds.y1, gy + g.height);
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
+        uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
+        for (int32_t x = x0; x < x1; ++x)
+          if (src[x]) visit(dst + x, src[x]);
+      }
+    }
+  };
+  // Glyph boxes mostly stand apart; where two touch, a pixel may be inked
+  // twice. A first pass writes every coverage and notes the pixels written
+  // twice (the mask becomes 0 there, and a mark in `twice`).
+  bool any_twice = false;
+  std::vector<uint8_t> twice;
+  for_each_inked([&](uint8_t* at, uint8_t a) {
+    if (*at == 0 && (twice.empty() || !twice[size_t(at - run.mask.data())])) {
+      *at = a;
+      return;
+    }
+    if (twice.empty()) twice.assign(run.mask.size(), 0);
+    twice[size_t(at - run.mask.data())] = 1;
+    *at = 0;
+    any_twice = true;
+  });
+  if (any_twice) {
+    // Every coverage of those pixels, in drawing order, then grouped by
+    // pixel (stable, so the order within a pixel stays).
+    std::vector<std::pair<uint32_t, uint8_t>> inks;
+    for_each_inked([&](uint8_t* at, uint8_t a) {
+      const size_t offset = size_t(at - run.mask.data());
+      if (twice[offset]) inks.emplace_back(uint32_t(offset), a);
+    });
+    std::stable_sort(inks.begin(), inks.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (size_t i = 0; i < inks.size();) {
+      TextRun::Overlap overlap;
+      overlap.x = int32_t(inks[i].first % uint32_t(w));
+      overlap.y = int32_t(inks[i].first / uint32_t(w));
+      overlap.first = uint32_t(run.coverages.size());
+      const uint32_t offset = inks[i].first;
+      for (; i < inks.size() && inks[i].first == offset; ++i) run.coverages.push_back(inks[i].second);
+      overlap.count = uint32_t(run.coverages.size()) - overlap.first;
+      run.overlaps.push_back(overlap);
+    }
+  }
+  // The underline is drawn over the glyphs in the full colour, which is
+  // what coverage 255 blends to.
+  if (underline.thickness > 0 && width > 0) {
+    const int32_t x0 = std::max(bounds.x0, 0), x1 = std::min(bounds.x1, width);
+    const int32_t y0 = std::max(bounds.y0, underline.top);
+    const int32_t y1 = std::min(bounds.y1, underline.top + underline.thickness);
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x)
+        run.mask[size_t(y - bounds.y0) * size_t(w) + size_t(x - bounds.x0)] = 255;
+    std::erase_if(run.overlaps, [&](const TextRun::Overlap& o) {
+      const int32_t x = o.x + bounds.x0, y = o.y + bounds.y0;
+      return x >= x0 && x < x1 && y >= y0 && y < y1;
+    });
+  }
+}
+
+TextRunCache& TextRunCache::instance() {
+  // Never destroyed: fonts that outlive static destruction still forget
+  // their runs here.
+  static TextRunCache* cache = new TextRunCache;
+  return *cache;
+}
+
+size_t TextRunCache::KeyHash::operator()(const Key& key) const {
+  size_t h = std::hash<std::u16string_view>()(key.text);
+  h ^= std::hash<uint64_t>()(key.font) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h ^= std::hash<int32_t>()(key.box_width) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+const TextRun* TextRunCache::find(uint64_t font, int32_t box_width, std::u16string_view text) {
+  if (m_entries.empty()) return nullptr;
+  m_probe.font = font;
+  m_probe.box_width = box_width;
+  m_probe.text.assign(text);
+  auto found = m_index.find(m_probe);
+  if (found == m_index.end()) return nullptr;
+  if (found->second != m_entries.begin()) m_entries.splice(m_entries.begin(), m_entries, found->second);
+  return &found->second->run;
+}
+
+const TextRun* TextRunCache::insert(uint64_t font, int32_t box_width, std::u16string_view text,
+                                    TextRun&& run) {
+  Key key{font, box_width, std::u16string(text)};
+  const size_t bytes = run.bytes() + sizeof(Entry) + key.text.capacity() * sizeof(char16_t) + 64;
+  if (bytes > m_budget / 4) return nullptr;
+  auto found = m_index.find(key);
+  if (found != m_index.end()) {
+    m_bytes -= found->second->bytes;
+    m_entries.erase(found->second);
+    m_index.erase(found);
+  }
+  drop_oldest_until(m_budget - bytes);
+  m_entries.push_front(Entry{key, std::move(run), bytes});
+  m_index.emplace(std::move(key), m_entries.begin());
+  m_bytes += bytes;
+  return &m_entries.front().run;
+}
+
+void TextRunCache::drop_oldest_until(size_t bytes) {
+  while (m_bytes > bytes && !m_entries.empty()) {
+    m_bytes -= m_entries.back().bytes;
+    m_index.erase(m_entries.back().key);
+    m_entries.pop_back();
+  }
+}
+
+void TextRunCache::forget_font(uint64_t font) {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (it->key.font != font) {
+      ++it;
+      continue;
+    }
+    m_bytes -= it->bytes;
+    m_index.erase(it->key);
+    it = m_entries.erase(it);
+  }
+}
+
+void TextRunCache::clear() {
+  m_index.clear();
+  m_entries.clear();
+  m_bytes = 0;
+}
+
+void TextRunCache::set_budget(size_t bytes) {
+  m_budget = bytes;
+  drop_oldest_until(bytes);
+}
+
+}  // namespace teldora
