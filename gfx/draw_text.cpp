@@ -63,43 +63,79 @@ inline Lanes blend_marked(Lanes bg, Coverages coverage, const Ink& ink) {
   return out | (Lanes(out != bg) & kOpacityMark);
 }
 
+inline bool all_equal(Lanes pixels, Lanes background) {
+  const Lanes equal = Lanes(pixels == background);
+  uint64_t halves[2];
+  std::memcpy(halves, &equal, sizeof halves);
+  return (halves[0] & halves[1]) == ~uint64_t(0);
+}
+
+// Eight pixels (or fewer, the rest of a row: lanes past n are neither read
+// nor written) of a mask row onto a target row. With tinted, runs whose
+// pixels all hold background take the tinted pixels, which is what
+// blending them gives.
+template <bool kTinted>
+inline void blend_eight(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, int32_t n,
+                        Lanes background, const Ink& ink) {
+  uint64_t word = 0;
+  Lanes pixels = background;
+  if (n == 8) {
+    std::memcpy(&word, mask, sizeof word);
+    if (word == 0) return;
+    std::memcpy(&pixels, row, sizeof pixels);
+  } else {
+    uint8_t part[8] = {};
+    for (int32_t k = 0; k < n; ++k) part[k] = mask[k];
+    std::memcpy(&word, part, sizeof word);
+    if (word == 0) return;
+    for (int32_t k = 0; k < n; ++k) pixels[k] = row[k];
+  }
+  if (kTinted && all_equal(pixels, background)) {
+    if (n == 8) std::memcpy(row, tinted, 8 * sizeof(uint16_t));
+    else std::memcpy(row, tinted, size_t(n) * sizeof(uint16_t));
+    return;
+  }
+  Coverages coverage;
+  std::memcpy(&coverage, &word, sizeof coverage);
+  pixels = blend_marked(pixels, coverage, ink);
+  if (n == 8) std::memcpy(row, &pixels, sizeof pixels);
+  else
+    for (int32_t k = 0; k < n; ++k) row[k] = pixels[k];
+}
+
 // One row of the run's mask onto n target pixels, eight at a time; runs of
 // eight without coverage (the space around and inside letters) are passed
-// over with one test, the last few pixels go through a copy of eight.
-void blend_row(uint16_t* row, const uint8_t* mask, int32_t n, const Ink& ink) {
+// over with one test.
+template <bool kTinted>
+void blend_row(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, int32_t n, uint16_t background,
+               const Ink& ink) {
+  const Lanes lanes = Lanes{} + background;
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, mask + i, sizeof word);
-    if (word == 0) continue;
-    Coverages coverage;
-    std::memcpy(&coverage, &word, sizeof coverage);
-    Lanes pixels;
-    std::memcpy(&pixels, row + i, sizeof pixels);
-    pixels = blend_marked(pixels, coverage, ink);
-    std::memcpy(row + i, &pixels, sizeof pixels);
-  }
-  const int32_t rest = n - i;
-  if (rest == 0) return;
-  uint8_t tail_mask[8] = {};
-  for (int32_t k = 0; k < rest; ++k) tail_mask[k] = mask[i + k];
-  uint64_t word;
-  std::memcpy(&word, tail_mask, sizeof word);
-  if (word == 0) return;
-  uint16_t tail[8] = {};
-  for (int32_t k = 0; k < rest; ++k) tail[k] = row[i + k];
-  Coverages coverage;
-  std::memcpy(&coverage, tail_mask, sizeof coverage);
-  Lanes pixels;
-  std::memcpy(&pixels, tail, sizeof pixels);
-  pixels = blend_marked(pixels, coverage, ink);
-  std::memcpy(tail, &pixels, sizeof pixels);
-  for (int32_t k = 0; k < rest; ++k) row[i + k] = tail[k];
+  for (; i + 8 <= n; i += 8) blend_eight<kTinted>(row + i, mask + i, tinted + i, 8, lanes, ink);
+  if (i < n) blend_eight<kTinted>(row + i, mask + i, tinted + i, n - i, lanes, ink);
+}
+
+// The tint of run for color whose first drawn row lies on background, else
+// a fresh one in the slot used longest ago.
+TextRun::Tint& tint_for(TextRun& run, uint16_t color, int32_t row, uint16_t background) {
+  for (TextRun::Tint& tint : run.tints)
+    if (tint.used && tint.color == color && tint.ready[size_t(row)] && tint.backgrounds[size_t(row)] == background)
+      return tint;
+  TextRun::Tint& tint = run.tints[run.next_tint];
+  run.next_tint = (run.next_tint + 1) % TextRun::kTints;
+  const size_t rows = size_t(run.bounds.y1 - run.bounds.y0);
+  tint.used = true;
+  tint.color = color;
+  tint.backgrounds.assign(rows, 0);
+  tint.ready.assign(rows, 0);
+  tint.pixels.resize(run.mask.size());
+  return tint;
 }
 
 // Blends run, whose pen starts at origin (x at the pen's start, y at the
 // baseline), onto the part [x0, x1) × [y0, y1) of bitmap. Callers clip.
-void blend_run(Bitmap16& bitmap, const TextRun& run, Point origin, int32_t x0, int32_t y0, int32_t x1,
+// A kept run (tintable) remembers its blends over the backgrounds it meets.
+void blend_run(Bitmap16& bitmap, TextRun& run, bool tintable, Point origin, int32_t x0, int32_t y0, int32_t x1,
                int32_t y1, const Ink& ink) {
   // The mask in target coordinates, cut to the part drawn.
   const int32_t mx = origin.x + run.bounds.x0, my = origin.y + run.bounds.y0;
@@ -109,8 +145,33 @@ void blend_run(Bitmap16& bitmap, const TextRun& run, Point origin, int32_t x0, i
   x1 = int32_t(std::min<int64_t>(x1, int64_t(mx) + w));
   y1 = int32_t(std::min<int64_t>(y1, int64_t(my) + (run.bounds.y1 - run.bounds.y0)));
   if (x0 >= x1 || y0 >= y1) return;
-  for (int32_t y = y0; y < y1; ++y)
-    blend_row(bitmap.row(y) + x0, run.mask.data() + ptrdiff_t(y - my) * w + (x0 - mx), x1 - x0, ink);
+  if (!tintable) {
+    for (int32_t y = y0; y < y1; ++y)
+      blend_row<false>(bitmap.row(y) + x0, run.mask.data() + ptrdiff_t(y - my) * w + (x0 - mx), nullptr,
+                       x1 - x0, 0, ink);
+  } else {
+    TextRun::Tint& tint = tint_for(run, ink.color, y0 - my, bitmap.at(x0, y0));
+    for (int32_t y = y0; y < y1; ++y) {
+      uint16_t* row = bitmap.row(y);
+      const size_t r = size_t(y - my);
+      const uint8_t* mask = run.mask.data() + r * size_t(w);
+      uint16_t* tinted = tint.pixels.data() + r * size_t(w);
+      // The row's background: what the target holds where the drawn part
+      // starts.
+      const uint16_t background = row[x0];
+      if (!tint.ready[r] || tint.backgrounds[r] != background) {
+        for (int32_t i = 0; i < w; i += 8) {
+          const int32_t n = std::min(8, w - i);
+          uint16_t* out = tinted + i;
+          for (int32_t k = 0; k < n; ++k) out[k] = background;
+          blend_eight<false>(out, mask + i, nullptr, n, Lanes{} + background, ink);
+        }
+        tint.ready[r] = 1;
+        tint.backgrounds[r] = background;
+      }
+      blend_row<true>(row + x0, mask + (x0 - mx), tinted + (x0 - mx), x1 - x0, background, ink);
+    }
+  }
   // Pixels inked by more than one glyph: each glyph in turn, from the
   // pixel as it was.
   for (const TextRun::Overlap& o : run.overlaps) {
@@ -167,7 +228,7 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
   // the rasterizer, so its texts are laid out at every draw, over the drawn
   // part only; so are texts too large to keep.
   const int32_t key_width = ellipsis ? size.x : -1;
-  const TextRun* run = font->has_font() ? cache.find(font->serial(), key_width, text) : nullptr;
+  TextRun* run = font->has_font() ? cache.find(font->serial(), key_width, text) : nullptr;
   if (!run) {
     const int32_t width = place_glyphs(*raster, text, size.x, ellipsis, placed);
     const RunRect bounds = ink_bounds(placed, width, underline);
@@ -187,7 +248,7 @@ void draw_text(const FontRef& font, RenderSurface& target, Rgba color, std::u16s
     }
   }
   const Point origin{position.x + pen_x(run->width), position.y + baseline};
-  blend_run(*bitmap, *run, origin, x0, y0, x1, y1, Ink(rgb565(color)));
+  blend_run(*bitmap, *run, run != &uncached, origin, x0, y0, x1, y1, Ink(rgb565(color)));
 }
 
 }  // namespace teldora

@@ -59,7 +59,9 @@ RunRect ink_bounds(const std::vector<PlacedGlyph>& placed, int32_t width, const 
 }
 
 size_t TextRun::bytes() const {
-  return sizeof(TextRun) + mask.capacity() + overlaps.capacity() * sizeof(Overlap) + coverages.capacity();
+  const size_t rows = size_t(bounds.y1 - bounds.y0);
+  return sizeof(TextRun) + mask.capacity() + overlaps.capacity() * sizeof(Overlap) + coverages.capacity() +
+         kTints * (mask.size() * sizeof(uint16_t) + rows * (sizeof(uint16_t) + 1));
 }
 
 void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline,
@@ -69,6 +71,7 @@ void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const 
   run.mask.clear();
   run.overlaps.clear();
   run.coverages.clear();
+  for (TextRun::Tint& tint : run.tints) tint.used = false;
   if (bounds.empty()) {
     run.bounds = {};
     return;
@@ -155,7 +158,7 @@ size_t TextRunCache::KeyHash::operator()(const Key& key) const {
   return h;
 }
 
-const TextRun* TextRunCache::find(uint64_t font, int32_t box_width, std::u16string_view text) {
+TextRun* TextRunCache::find(uint64_t font, int32_t box_width, std::u16string_view text) {
   if (m_entries.empty()) return nullptr;
   m_probe.font = font;
   m_probe.box_width = box_width;
@@ -166,7 +169,7 @@ const TextRun* TextRunCache::find(uint64_t font, int32_t box_width, std::u16stri
   return &found->second->run;
 }
 
-const TextRun* TextRunCache::insert(uint64_t font, int32_t box_width, std::u16string_view text,
+TextRun* TextRunCache::insert(uint64_t font, int32_t box_width, std::u16string_view text,
                                     TextRun&& run) {
   Key key{font, box_width, std::u16string(text)};
   const size_t bytes = run.bytes() + sizeof(Entry) + key.text.capacity() * sizeof(char16_t) + 64;

@@ -105,8 +105,24 @@ struct TextRun {
   std::vector<Overlap> overlaps;
   std::vector<uint8_t> coverages;
 
+  // The mask already blended in one colour over one background per row
+  // (texts mostly lie on one colour, or on a picture that changes only from
+  // row to row), marked where that changed the background: where the target
+  // holds that background, the draw copies these pixels. Made row by row
+  // as draws need them, by draw_text.
+  struct Tint {
+    bool used = false;
+    uint16_t color = 0;
+    std::vector<uint16_t> backgrounds;  // per mask row
+    std::vector<uint8_t> ready;         // per mask row: pixels hold that row
+    std::vector<uint16_t> pixels;       // mask-sized
+  };
+  static constexpr int kTints = 2;
+  Tint tints[kTints];
+  int next_tint = 0;
+
   int32_t mask_width() const { return bounds.x1 - bounds.x0; }
-  // What the run holds, for the cache's budget.
+  // What the run holds, its tints counted as made, for the cache's budget.
   size_t bytes() const;
 };
 
@@ -126,11 +142,11 @@ class TextRunCache {
 
   std::mutex& mutex() { return m_mutex; }
   // The run, marked as the most recently used; null when it is not kept.
-  const TextRun* find(uint64_t font, int32_t box_width, std::u16string_view text);
+  TextRun* find(uint64_t font, int32_t box_width, std::u16string_view text);
   // Keeps run and returns it, dropping the least recently used runs to stay
   // within the budget; null (and nothing kept) for a run larger than a
   // quarter of the budget.
-  const TextRun* insert(uint64_t font, int32_t box_width, std::u16string_view text, TextRun&& run);
+  TextRun* insert(uint64_t font, int32_t box_width, std::u16string_view text, TextRun&& run);
   void forget_font(uint64_t font);
   void clear();
 

@@ -367,8 +367,9 @@ TEST(FastPaths, TextEqualsItsPixelByPixelBlend) {
 // fonts (sizes, bold, italic, underline, the empty font's default face),
 // texts, placements (alignments, boxes narrower than the text and partly
 // outside the target, clipping) and backgrounds (one colour, marked or
-// not, the colour key, pictures of noise and stripes); each drawn twice
-// (laid out, then from the kept layout) and with nothing kept at all.
+// not, the colour key, pictures of a gradient, noise and stripes); each
+// drawn twice (laid out, then from the kept layout, which by then has met
+// other backgrounds and colours) and with nothing kept at all.
 struct TextPlacement {
   const char* name;
   Point at, box;
@@ -454,6 +455,8 @@ TEST(FastPaths, TextLinesEqualTheirDrawingByHand) {
   const int w = 300, h = 50;
   const TextPlacement placements[] = {
       {"left top", {5, 3}, {290, 44}, HAlign::Left, VAlign::Top, false, {0, 0}, {w, h}},
+      {"left top, a row lower", {5, 4}, {290, 44}, HAlign::Left, VAlign::Top, false, {0, 0}, {w, h}},
+      {"left top, two rows lower", {5, 5}, {290, 44}, HAlign::Left, VAlign::Top, false, {0, 0}, {w, h}},
       {"center center", {5, 3}, {290, 44}, HAlign::Center, VAlign::Center, true, {0, 0}, {w, h}},
       {"right bottom, clipped", {5, 3}, {290, 44}, HAlign::Right, VAlign::Bottom, false, {40, 9}, {201, 30}},
       {"narrow with ellipsis", {7, 2}, {95, 40}, HAlign::Left, VAlign::Center, true, {0, 0}, {w, h}},
@@ -462,49 +465,53 @@ TEST(FastPaths, TextLinesEqualTheirDrawingByHand) {
       {"out on the left and top", {-13, -9}, {200, 40}, HAlign::Left, VAlign::Center, false, {0, 0}, {w, h}},
       {"out on the right and bottom", {240, 30}, {200, 40}, HAlign::Left, VAlign::Top, true, {0, 0}, {w, h}},
   };
-  enum class Ground { Plain, Marked, Key, Noise, Stripe };
+  enum class Ground { Plain, Marked, Key, Rows, Noise, Stripe };
   TextRunCache& cache = TextRunCache::instance();
   const size_t budget = cache.budget();
-  for (const FontCase& f : font_cases) {
-    FontDescription description;
-    description.face = u"DejaVu Sans";
-    description.size = f.size;
-    description.bold = f.bold;
-    description.italic = f.italic;
-    description.underline = f.underline;
-    FontRef font = f.size == 0 ? empty_font() : make_font(description);
-    ASSERT_NE(font->raster(), nullptr);
-    for (const std::u16string& text : texts) {
-      for (Ground ground : {Ground::Plain, Ground::Marked, Ground::Key, Ground::Noise, Ground::Stripe}) {
-        std::mt19937 random(uint32_t(f.size * 5 + int(ground)));
-        std::vector<uint16_t> before(size_t(w * h));
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            uint16_t p = 0xF79E;
-            if (ground == Ground::Marked) p = 0xF7BE;
-            if (ground == Ground::Key) p = kColorKey;
-            if (ground == Ground::Noise) p = uint16_t(random());
-            if (ground == Ground::Stripe && x % 11 < 4) p = 0x1234;
-            before[size_t(y * w + x)] = p;
-          }
-        for (const TextPlacement& p : placements) {
-          for (Rgba color : {Rgba{0, 0, 0, 255}, Rgba{200, 40, 90, 255}}) {
-            const uint16_t fg = rgb565(color);
-            const std::vector<uint16_t> expected = text_by_hand(before, w, h, font, fg, text, p);
-            for (const char* pass : {"laid out", "kept", "nothing kept"}) {
-              SCOPED_TRACE(std::string(f.name) + ", text " + std::to_string(text.size()) + " long, ground " +
-                           std::to_string(int(ground)) + ", " + p.name + ", colour " +
-                           std::to_string(fg) + ", " + pass);
-              {
-                std::lock_guard<std::mutex> lock(cache.mutex());
-                cache.set_budget(std::string_view(pass) == "nothing kept" ? 0 : budget);
+  for (bool keep : {true, false}) {
+    {
+      std::lock_guard<std::mutex> lock(cache.mutex());
+      cache.set_budget(keep ? budget : 0);
+    }
+    for (const FontCase& f : font_cases) {
+      FontDescription description;
+      description.face = u"DejaVu Sans";
+      description.size = f.size;
+      description.bold = f.bold;
+      description.italic = f.italic;
+      description.underline = f.underline;
+      FontRef font = f.size == 0 ? empty_font() : make_font(description);
+      ASSERT_NE(font->raster(), nullptr);
+      for (const std::u16string& text : texts) {
+        for (Ground ground :
+             {Ground::Plain, Ground::Marked, Ground::Key, Ground::Rows, Ground::Noise, Ground::Stripe}) {
+          std::mt19937 random(uint32_t(f.size * 5 + int(ground)));
+          std::vector<uint16_t> before(size_t(w * h));
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              uint16_t p = 0xF79E;
+              if (ground == Ground::Marked) p = 0xF7BE;
+              if (ground == Ground::Key) p = kColorKey;
+              if (ground == Ground::Rows) p = uint16_t(0x8410 + (y / 3) * 0x0861);  // a picture's gradient
+              if (ground == Ground::Noise) p = uint16_t(random());
+              if (ground == Ground::Stripe && x % 11 < 4) p = 0x1234;
+              before[size_t(y * w + x)] = p;
+            }
+          for (const TextPlacement& p : placements) {
+            for (Rgba color : {Rgba{0, 0, 0, 255}, Rgba{200, 40, 90, 255}}) {
+              const uint16_t fg = rgb565(color);
+              const std::vector<uint16_t> expected = text_by_hand(before, w, h, font, fg, text, p);
+              for (int pass = 0; pass < (keep ? 2 : 1); ++pass) {
+                SCOPED_TRACE(std::string(f.name) + ", text " + std::to_string(text.size()) + " long, ground " +
+                             std::to_string(int(ground)) + ", " + p.name + ", colour " + std::to_string(fg) +
+                             (keep ? pass == 0 ? ", kept" : ", kept, drawn again" : ", nothing kept"));
+                RenderSurface target = test::surface_of(w, h, before);
+                {
+                  ClipScope scope(target, p.clip_min, p.clip_max - p.clip_min);
+                  draw_text(font, target, color, text, p.at, p.box, p.halign, p.valign, p.ellipsis);
+                }
+                ASSERT_EQ(test::pixels_of(target), expected);
               }
-              RenderSurface target = test::surface_of(w, h, before);
-              {
-                ClipScope scope(target, p.clip_min, p.clip_max - p.clip_min);
-                draw_text(font, target, color, text, p.at, p.box, p.halign, p.valign, p.ellipsis);
-              }
-              ASSERT_EQ(test::pixels_of(target), expected);
             }
           }
         }

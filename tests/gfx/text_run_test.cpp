@@ -46,7 +46,7 @@ class TextRunCacheTest : public testing::Test {
 TEST_F(TextRunCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
   {
     std::lock_guard<std::mutex> lock(cache().mutex());
-    cache().set_budget(64 << 10);
+    cache().set_budget(256 << 10);
   }
   FontRef font = font_of_size(12);
   RenderSurface s = test::surface_of(400, 20, {});
@@ -56,7 +56,7 @@ TEST_F(TextRunCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
                       std::u16string(1, char16_t(0x400 + i)));
     draw(font, s, u"first");  // used again and again, so it stays
   }
-  EXPECT_LE(cache().bytes(), size_t(64 << 10));
+  EXPECT_LE(cache().bytes(), size_t(256 << 10));
   EXPECT_GT(cache().size(), 10u);
   EXPECT_TRUE(kept(font, u"first"));
   EXPECT_FALSE(kept(font, u"text number A\u0400"));
