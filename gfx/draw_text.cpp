@@ -70,37 +70,55 @@ inline bool all_equal(Lanes pixels, Lanes background) {
   return (halves[0] & halves[1]) == ~uint64_t(0);
 }
 
-// Eight pixels (or fewer, the rest of a row: lanes past n are neither read
-// nor written) of a mask row onto a target row. With tinted, runs whose
+// Eight pixels of a mask row onto a target row. With tinted, runs whose
 // pixels all hold background take the tinted pixels, which is what
 // blending them gives.
 template <bool kTinted>
-inline void blend_eight(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, int32_t n,
-                        Lanes background, const Ink& ink) {
-  uint64_t word = 0;
-  Lanes pixels = background;
-  if (n == 8) {
-    std::memcpy(&word, mask, sizeof word);
-    if (word == 0) return;
-    std::memcpy(&pixels, row, sizeof pixels);
-  } else {
-    uint8_t part[8] = {};
-    for (int32_t k = 0; k < n; ++k) part[k] = mask[k];
-    std::memcpy(&word, part, sizeof word);
-    if (word == 0) return;
-    for (int32_t k = 0; k < n; ++k) pixels[k] = row[k];
-  }
+inline void blend_eight(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, Lanes background,
+                        const Ink& ink) {
+  uint64_t word;
+  std::memcpy(&word, mask, sizeof word);
+  if (word == 0) return;
+  Lanes pixels;
+  std::memcpy(&pixels, row, sizeof pixels);
   if (kTinted && all_equal(pixels, background)) {
-    if (n == 8) std::memcpy(row, tinted, 8 * sizeof(uint16_t));
-    else std::memcpy(row, tinted, size_t(n) * sizeof(uint16_t));
+    std::memcpy(row, tinted, sizeof pixels);
     return;
   }
   Coverages coverage;
   std::memcpy(&coverage, &word, sizeof coverage);
   pixels = blend_marked(pixels, coverage, ink);
-  if (n == 8) std::memcpy(row, &pixels, sizeof pixels);
-  else
-    for (int32_t k = 0; k < n; ++k) row[k] = pixels[k];
+  std::memcpy(row, &pixels, sizeof pixels);
+}
+
+// The last eight pixels of a row of at least eight, of which the first
+// `done` were blended already: their lanes get no coverage, so they come
+// out as they are.
+inline void blend_last_eight(uint16_t* row, const uint8_t* mask, int32_t done, const Ink& ink) {
+  uint64_t word;
+  std::memcpy(&word, mask, sizeof word);
+  word &= ~uint64_t(0) << (8 * done);  // lane k is byte k
+  if (word == 0) return;
+  Lanes pixels;
+  std::memcpy(&pixels, row, sizeof pixels);
+  Coverages coverage;
+  std::memcpy(&coverage, &word, sizeof coverage);
+  pixels = blend_marked(pixels, coverage, ink);
+  std::memcpy(row, &pixels, sizeof pixels);
+}
+
+// A row narrower than eight pixels, through a copy of eight.
+inline void blend_few(uint16_t* row, const uint8_t* mask, int32_t n, const Ink& ink) {
+  uint8_t part[8] = {};
+  Lanes pixels{};
+  for (int32_t k = 0; k < n; ++k) {
+    part[k] = mask[k];
+    pixels[k] = row[k];
+  }
+  Coverages coverage;
+  std::memcpy(&coverage, part, sizeof coverage);
+  pixels = blend_marked(pixels, coverage, ink);
+  for (int32_t k = 0; k < n; ++k) row[k] = pixels[k];
 }
 
 // One row of the run's mask onto n target pixels, eight at a time; runs of
@@ -109,10 +127,14 @@ inline void blend_eight(uint16_t* row, const uint8_t* mask, const uint16_t* tint
 template <bool kTinted>
 void blend_row(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, int32_t n, uint16_t background,
                const Ink& ink) {
+  if (n < 8) {
+    blend_few(row, mask, n, ink);
+    return;
+  }
   const Lanes lanes = Lanes{} + background;
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) blend_eight<kTinted>(row + i, mask + i, tinted + i, 8, lanes, ink);
-  if (i < n) blend_eight<kTinted>(row + i, mask + i, tinted + i, n - i, lanes, ink);
+  for (; i + 8 <= n; i += 8) blend_eight<kTinted>(row + i, mask + i, tinted + i, lanes, ink);
+  if (i < n) blend_last_eight(row + n - 8, mask + n - 8, 8 - (n - i), ink);
 }
 
 // The tint of run for color whose first drawn row lies on background, else
@@ -160,12 +182,8 @@ void blend_run(Bitmap16& bitmap, TextRun& run, bool tintable, Point origin, int3
       // starts.
       const uint16_t background = row[x0];
       if (!tint.ready[r] || tint.backgrounds[r] != background) {
-        for (int32_t i = 0; i < w; i += 8) {
-          const int32_t n = std::min(8, w - i);
-          uint16_t* out = tinted + i;
-          for (int32_t k = 0; k < n; ++k) out[k] = background;
-          blend_eight<false>(out, mask + i, nullptr, n, Lanes{} + background, ink);
-        }
+        std::fill(tinted, tinted + w, background);
+        blend_row<false>(tinted, mask, nullptr, w, background, ink);
         tint.ready[r] = 1;
         tint.backgrounds[r] = background;
       }

@@ -67,7 +67,13 @@ size_t TextRun::bytes() const {
 void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline,
                    const RunRect& bounds, TextRun& run) {
   run.width = width;
+  // Whole runs of eight columns: the blend's lanes then need no remainder
+  // unless a clip cuts the run (the added columns have no coverage).
   run.bounds = bounds;
+  if (!bounds.empty()) {
+    const int64_t columns = (int64_t(bounds.x1) - bounds.x0 + 7) & ~int64_t(7);
+    run.bounds.x1 = int32_t(std::min<int64_t>(INT32_MAX, bounds.x0 + columns));
+  }
   run.mask.clear();
   run.overlaps.clear();
   run.coverages.clear();
@@ -76,7 +82,7 @@ void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const 
     run.bounds = {};
     return;
   }
-  const int32_t w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+  const int32_t w = run.bounds.x1 - run.bounds.x0, h = bounds.y1 - bounds.y0;
   run.mask.assign(size_t(w) * size_t(h), 0);
   // Each glyph's part inside bounds, as a range of mask columns and rows.
   auto for_each_inked = [&](auto visit) {

@@ -462,6 +462,7 @@ TEST(FastPaths, TextLinesEqualTheirDrawingByHand) {
       {"narrow with ellipsis", {7, 2}, {95, 40}, HAlign::Left, VAlign::Center, true, {0, 0}, {w, h}},
       {"narrow, cut, centred", {7, 2}, {95, 40}, HAlign::Center, VAlign::Top, false, {0, 0}, {w, h}},
       {"narrow right with ellipsis, odd clip", {150, 5}, {61, 30}, HAlign::Right, VAlign::Center, true, {153, 0}, {207, 27}},
+      {"a clip five pixels wide", {5, 3}, {290, 44}, HAlign::Left, VAlign::Center, false, {21, 0}, {26, h}},
       {"out on the left and top", {-13, -9}, {200, 40}, HAlign::Left, VAlign::Center, false, {0, 0}, {w, h}},
       {"out on the right and bottom", {240, 30}, {200, 40}, HAlign::Left, VAlign::Top, true, {0, 0}, {w, h}},
   };
