@@ -2,7 +2,8 @@
 // and a 720 x 1440 frame filled and copied against memset/memcpy, each alpha
 // level's blit, the scaled blit, full-screen nine-part pictures (one that
 // only copies, one with keyed corners, one translucent), the fade, and
-// measuring and drawing a 20-character text. The "x_memcpy" (or "x_memset")
+// measuring and drawing a 20-character text (laid out once and kept, and laid
+// out at every draw). The "x_memcpy" (or "x_memset")
 // counter is the median time of an iteration over the median time of one
 // memcpy (memset) of the frame, both measured in this run; the text's
 // counter is over copying its box there and back.
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "gfx/rect_ops.h"
 #include "gfx/render_surface.h"
 #include "gfx/text_drawing.h"
+#include "gfx/text_run.h"
 
 namespace teldora {
 namespace {
@@ -221,8 +224,8 @@ void BM_MeasureText20(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureText20);
 
-// Copying the text's box (220 x 24) there and back: the scratch round trip
-// without any glyph, the reference of drawing a text.
+// Copying the text's box (220 x 24) there and back, as drawing through a
+// scratch bitmap would without any glyph: the reference of drawing a text.
 double text_box_reference() {
   static const double seconds = [] {
     RenderSurface s = noisy_frame(4);
@@ -250,6 +253,32 @@ void BM_DrawText20(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kText.size()));
 }
 BENCHMARK(BM_DrawText20)->Arg(0)->Arg(1)->ArgName("plain");
+
+// The same with no laid-out line kept: every draw lays the text out again,
+// as the first draw of a text does.
+void BM_DrawText20NotKept(benchmark::State& state) {
+  FontRef font = bench_font();
+  kW = 480;
+  kH = 800;
+  RenderSurface s = noisy_frame(4);
+  if (state.range(0) == 1) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
+  TextRunCache& cache = TextRunCache::instance();
+  size_t budget = 0;
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex());
+    budget = cache.budget();
+    cache.set_budget(0);
+  }
+  run_against(state, "x_box_copy", text_box_reference(), [&] {
+    draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center, true);
+  });
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex());
+    cache.set_budget(budget);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kText.size()));
+}
+BENCHMARK(BM_DrawText20NotKept)->Arg(0)->Arg(1)->ArgName("plain");
 
 }  // namespace
 }  // namespace teldora

@@ -40,7 +40,12 @@ inline uint16_t marked(uint16_t before, uint16_t after) {
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 typedef uint8_t Coverages __attribute__((vector_size(8)));
 
-inline Lanes div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
+// (x + 127) / 255 for x below 2^16 − 128: with t = x + 128, (t + (t >> 8)) >> 8
+// is t × 257 / 65536 rounded down, which equals it over that range.
+inline Lanes div255_rounded(Lanes x) {
+  const Lanes t = x + 128;
+  return (t + (t >> 8)) >> 8;
+}
 
 struct Ink {
   Lanes r, g, b;  // the colour's channels in every lane
@@ -55,9 +60,9 @@ struct Ink {
 inline Lanes blend_marked(Lanes bg, Coverages coverage, const Ink& ink) {
   const Lanes a = __builtin_convertvector(coverage, Lanes);
   const Lanes inv = 255 - a;
-  const Lanes r = div255((bg >> 11) * inv + ink.r * a + 127);
-  const Lanes g = div255(((bg >> 5) & 63) * inv + ink.g * a + 127);
-  const Lanes b = div255((bg & 31) * inv + ink.b * a + 127);
+  const Lanes r = div255_rounded((bg >> 11) * inv + ink.r * a);
+  const Lanes g = div255_rounded(((bg >> 5) & 63) * inv + ink.g * a);
+  const Lanes b = div255_rounded((bg & 31) * inv + ink.b * a);
   const Lanes out = (r << 11) | (g << 5) | b;
   // Lanes without coverage come out as they went in, and so unmarked.
   return out | (Lanes(out != bg) & kOpacityMark);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 
 namespace teldora {
@@ -84,37 +85,60 @@ void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const 
   }
   const int32_t w = run.bounds.x1 - run.bounds.x0, h = bounds.y1 - bounds.y0;
   run.mask.assign(size_t(w) * size_t(h), 0);
-  // Each glyph's part inside bounds, as a range of mask columns and rows.
-  auto for_each_inked = [&](auto visit) {
-    for (size_t i = 0; i < placed.size(); ++i) {
-      const GlyphImage& g = *placed[i].glyph;
-      const int32_t gx = placed[i].pen + g.left, gy = -g.top;
-      const int32_t x0 = std::max(bounds.x0, gx), x1 = std::min(bounds.x1, gx + g.width);
-      const int32_t y0 = std::max(bounds.y0, gy), y1 = std::min(bounds.y1, gy + g.height);
-      for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
-        uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
-        for (int32_t x = x0; x < x1; ++x)
-          if (src[x]) visit(dst + x, src[x]);
-      }
-    }
-  };
-  // Glyph boxes mostly stand apart; where two touch, a pixel may be inked
-  // twice. A first pass writes every coverage and notes the pixels written
-  // twice (the mask becomes 0 there, and a mark in `twice`).
+  // Glyph boxes mostly stand apart: a glyph that starts right of every
+  // glyph before it copies its rows in whole. Where boxes overlap, a pixel
+  // may be inked twice; those pixels are noted (the mask becomes 0 there,
+  // and a mark in `twice`).
   bool any_twice = false;
   std::vector<uint8_t> twice;
-  for_each_inked([&](uint8_t* at, uint8_t a) {
-    if (*at == 0 && (twice.empty() || !twice[size_t(at - run.mask.data())])) {
-      *at = a;
-      return;
+  int32_t inked_to = INT32_MIN;  // the right edge of the glyphs so far
+  for (const PlacedGlyph& p : placed) {
+    const GlyphImage& g = *p.glyph;
+    const int32_t gx = p.pen + g.left, gy = -g.top;
+    const int32_t x0 = std::max(bounds.x0, gx), x1 = std::min(bounds.x1, gx + g.width);
+    const int32_t y0 = std::max(bounds.y0, gy), y1 = std::min(bounds.y1, gy + g.height);
+    const bool apart = gx >= inked_to;
+    inked_to = std::max(inked_to, gx + g.width);
+    if (x0 >= x1) continue;
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
+      uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
+      if (apart) {
+        std::memcpy(dst + x0, src + x0, size_t(x1 - x0));
+        continue;
+      }
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint8_t a = src[x];
+        if (a == 0) continue;
+        uint8_t* at = dst + x;
+        const size_t offset = size_t(at - run.mask.data());
+        if (*at == 0 && (twice.empty() || !twice[offset])) {
+          *at = a;
+          continue;
+        }
+        if (twice.empty()) twice.assign(run.mask.size(), 0);
+        twice[offset] = 1;
+        *at = 0;
+        any_twice = true;
+      }
     }
-    if (twice.empty()) twice.assign(run.mask.size(), 0);
-    twice[size_t(at - run.mask.data())] = 1;
-    *at = 0;
-    any_twice = true;
-  });
+  }
   if (any_twice) {
+    // Each glyph's part inside bounds, as a range of mask columns and rows.
+    auto for_each_inked = [&](auto visit) {
+      for (size_t i = 0; i < placed.size(); ++i) {
+        const GlyphImage& g = *placed[i].glyph;
+        const int32_t gx = placed[i].pen + g.left, gy = -g.top;
+        const int32_t x0 = std::max(bounds.x0, gx), x1 = std::min(bounds.x1, gx + g.width);
+        const int32_t y0 = std::max(bounds.y0, gy), y1 = std::min(bounds.y1, gy + g.height);
+        for (int32_t y = y0; y < y1; ++y) {
+          const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
+          uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
+          for (int32_t x = x0; x < x1; ++x)
+            if (src[x]) visit(dst + x, src[x]);
+        }
+      }
+    };
     // Every coverage of those pixels, in drawing order, then grouped by
     // pixel (stable, so the order within a pixel stays).
     std::vector<std::pair<uint32_t, uint8_t>> inks;
