@@ -36,7 +36,7 @@ inline uint16_t marked(uint16_t before, uint16_t after) {
 }
 
 // Eight pixels at once, each lane blend_pixel then marked. Every sum stays
-// below 2^16 (63 × 255 + 127 at most), so 16-bit lanes hold them exactly.
+// below 2^16 (63 × 255 + 128 at most), so 16-bit lanes hold them exactly.
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 typedef uint8_t Coverages __attribute__((vector_size(8)));
 
