@@ -65,32 +65,15 @@ size_t TextRun::bytes() const {
          kTints * (mask.size() * sizeof(uint16_t) + rows * (sizeof(uint16_t) + 1));
 }
 
-void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline,
-                   const RunRect& bounds, TextRun& run) {
-  run.width = width;
-  // Whole runs of eight columns: the blend's lanes then need no remainder
-  // unless a clip cuts the run (the added columns have no coverage).
-  run.bounds = bounds;
-  if (!bounds.empty()) {
-    const int64_t columns = (int64_t(bounds.x1) - bounds.x0 + 7) & ~int64_t(7);
-    run.bounds.x1 = int32_t(std::min<int64_t>(INT32_MAX, bounds.x0 + columns));
-  }
-  run.mask.clear();
-  run.overlaps.clear();
-  run.coverages.clear();
-  for (TextRun::Tint& tint : run.tints) tint.used = false;
-  if (bounds.empty()) {
-    run.bounds = {};
-    return;
-  }
-  const int32_t w = run.bounds.x1 - run.bounds.x0, h = bounds.y1 - bounds.y0;
-  run.mask.assign(size_t(w) * size_t(h), 0);
-  // Glyph boxes mostly stand apart: a glyph that starts right of every
-  // glyph before it copies its rows in whole. Where boxes overlap, a pixel
-  // may be inked twice; those pixels are noted (the mask becomes 0 there,
-  // and a mark in `twice`).
-  bool any_twice = false;
-  std::vector<uint8_t> twice;
+namespace {
+
+// Each glyph's part inside bounds, row by row: visit(mask row, coverage row,
+// first column, end column), both rows indexed by the column in run
+// coordinates. apart tells that no glyph before reaches into the glyph's
+// columns.
+template <typename Visit>
+void for_each_glyph_row(const std::vector<PlacedGlyph>& placed, const RunRect& bounds, int32_t w,
+                        std::vector<uint8_t>& mask, Visit visit) {
   int32_t inked_to = INT32_MIN;  // the right edge of the glyphs so far
   for (const PlacedGlyph& p : placed) {
     const GlyphImage& g = *p.glyph;
@@ -100,78 +83,93 @@ void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const 
     const bool apart = gx >= inked_to;
     inked_to = std::max(inked_to, gx + g.width);
     if (x0 >= x1) continue;
-    for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
-      uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
-      if (apart) {
-        std::memcpy(dst + x0, src + x0, size_t(x1 - x0));
+    for (int32_t y = y0; y < y1; ++y)
+      visit(mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0, g.coverage + ptrdiff_t(y - gy) * g.pitch - gx,
+            x0, x1, apart);
+  }
+}
+
+// The coverages of the pixels marked in twice, in drawing order, grouped
+// by pixel into run's overlaps.
+void collect_overlaps(const std::vector<PlacedGlyph>& placed, const RunRect& bounds, int32_t w,
+                      const std::vector<uint8_t>& twice, TextRun& run) {
+  std::vector<std::pair<uint32_t, uint8_t>> inks;
+  for_each_glyph_row(placed, bounds, w, run.mask, [&](uint8_t* dst, const uint8_t* src, int32_t x0, int32_t x1, bool) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t offset = uint32_t(dst + x - run.mask.data());
+      if (src[x] && twice[offset]) inks.emplace_back(offset, src[x]);
+    }
+  });
+  // Stable, so the order within a pixel stays.
+  std::stable_sort(inks.begin(), inks.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+  for (size_t i = 0; i < inks.size();) {
+    TextRun::Overlap overlap;
+    overlap.x = int32_t(inks[i].first % uint32_t(w));
+    overlap.y = int32_t(inks[i].first / uint32_t(w));
+    overlap.first = uint32_t(run.coverages.size());
+    const uint32_t offset = inks[i].first;
+    for (; i < inks.size() && inks[i].first == offset; ++i) run.coverages.push_back(inks[i].second);
+    overlap.count = uint32_t(run.coverages.size()) - overlap.first;
+    run.overlaps.push_back(overlap);
+  }
+}
+
+// The underline is drawn over the glyphs in the full colour, which is what
+// coverage 255 blends to; the glyphs under it no longer count.
+void add_underline(const RunUnderline& underline, int32_t width, const RunRect& bounds, int32_t w, TextRun& run) {
+  const int32_t x0 = std::max(bounds.x0, 0), x1 = std::min(bounds.x1, width);
+  const int32_t y0 = std::max(bounds.y0, underline.top);
+  const int32_t y1 = std::min(bounds.y1, underline.top + underline.thickness);
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) run.mask[size_t(y - bounds.y0) * size_t(w) + size_t(x - bounds.x0)] = 255;
+  std::erase_if(run.overlaps, [&](const TextRun::Overlap& o) {
+    const int32_t x = o.x + bounds.x0, y = o.y + bounds.y0;
+    return x >= x0 && x < x1 && y >= y0 && y < y1;
+  });
+}
+
+}  // namespace
+
+void rasterize_run(const std::vector<PlacedGlyph>& placed, int32_t width, const RunUnderline& underline,
+                   const RunRect& bounds, TextRun& run) {
+  run.width = width;
+  run.mask.clear();
+  run.overlaps.clear();
+  run.coverages.clear();
+  for (TextRun::Tint& tint : run.tints) tint.used = false;
+  run.bounds = {};
+  if (bounds.empty()) return;
+  // Whole runs of eight columns: the blend's lanes then need no remainder
+  // unless a clip cuts the run (the added columns have no coverage).
+  run.bounds = bounds;
+  const int64_t columns = (int64_t(bounds.x1) - bounds.x0 + 7) & ~int64_t(7);
+  run.bounds.x1 = int32_t(std::min<int64_t>(INT32_MAX, bounds.x0 + columns));
+  const int32_t w = run.bounds.x1 - run.bounds.x0, h = bounds.y1 - bounds.y0;
+  run.mask.assign(size_t(w) * size_t(h), 0);
+  // A glyph that no glyph before reaches into copies its rows whole. Where
+  // boxes overlap, a pixel may be inked twice: it is marked in `twice` and
+  // its mask entry stays 0; its coverages are collected afterwards.
+  std::vector<uint8_t> twice;
+  for_each_glyph_row(placed, bounds, w, run.mask, [&](uint8_t* dst, const uint8_t* src, int32_t x0, int32_t x1,
+                                                      bool apart) {
+    if (apart) {
+      std::memcpy(dst + x0, src + x0, size_t(x1 - x0));
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      if (src[x] == 0) continue;
+      const size_t offset = size_t(dst + x - run.mask.data());
+      if (dst[x] == 0 && (twice.empty() || !twice[offset])) {
+        dst[x] = src[x];
         continue;
       }
-      for (int32_t x = x0; x < x1; ++x) {
-        const uint8_t a = src[x];
-        if (a == 0) continue;
-        uint8_t* at = dst + x;
-        const size_t offset = size_t(at - run.mask.data());
-        if (*at == 0 && (twice.empty() || !twice[offset])) {
-          *at = a;
-          continue;
-        }
-        if (twice.empty()) twice.assign(run.mask.size(), 0);
-        twice[offset] = 1;
-        *at = 0;
-        any_twice = true;
-      }
+      if (twice.empty()) twice.assign(run.mask.size(), 0);
+      twice[offset] = 1;
+      dst[x] = 0;
     }
-  }
-  if (any_twice) {
-    // Each glyph's part inside bounds, as a range of mask columns and rows.
-    auto for_each_inked = [&](auto visit) {
-      for (size_t i = 0; i < placed.size(); ++i) {
-        const GlyphImage& g = *placed[i].glyph;
-        const int32_t gx = placed[i].pen + g.left, gy = -g.top;
-        const int32_t x0 = std::max(bounds.x0, gx), x1 = std::min(bounds.x1, gx + g.width);
-        const int32_t y0 = std::max(bounds.y0, gy), y1 = std::min(bounds.y1, gy + g.height);
-        for (int32_t y = y0; y < y1; ++y) {
-          const uint8_t* src = g.coverage + ptrdiff_t(y - gy) * g.pitch - gx;
-          uint8_t* dst = run.mask.data() + ptrdiff_t(y - bounds.y0) * w - bounds.x0;
-          for (int32_t x = x0; x < x1; ++x)
-            if (src[x]) visit(dst + x, src[x]);
-        }
-      }
-    };
-    // Every coverage of those pixels, in drawing order, then grouped by
-    // pixel (stable, so the order within a pixel stays).
-    std::vector<std::pair<uint32_t, uint8_t>> inks;
-    for_each_inked([&](uint8_t* at, uint8_t a) {
-      const size_t offset = size_t(at - run.mask.data());
-      if (twice[offset]) inks.emplace_back(uint32_t(offset), a);
-    });
-    std::stable_sort(inks.begin(), inks.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-    for (size_t i = 0; i < inks.size();) {
-      TextRun::Overlap overlap;
-      overlap.x = int32_t(inks[i].first % uint32_t(w));
-      overlap.y = int32_t(inks[i].first / uint32_t(w));
-      overlap.first = uint32_t(run.coverages.size());
-      const uint32_t offset = inks[i].first;
-      for (; i < inks.size() && inks[i].first == offset; ++i) run.coverages.push_back(inks[i].second);
-      overlap.count = uint32_t(run.coverages.size()) - overlap.first;
-      run.overlaps.push_back(overlap);
-    }
-  }
-  // The underline is drawn over the glyphs in the full colour, which is
-  // what coverage 255 blends to.
-  if (underline.thickness > 0 && width > 0) {
-    const int32_t x0 = std::max(bounds.x0, 0), x1 = std::min(bounds.x1, width);
-    const int32_t y0 = std::max(bounds.y0, underline.top);
-    const int32_t y1 = std::min(bounds.y1, underline.top + underline.thickness);
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = x0; x < x1; ++x)
-        run.mask[size_t(y - bounds.y0) * size_t(w) + size_t(x - bounds.x0)] = 255;
-    std::erase_if(run.overlaps, [&](const TextRun::Overlap& o) {
-      const int32_t x = o.x + bounds.x0, y = o.y + bounds.y0;
-      return x >= x0 && x < x1 && y >= y0 && y < y1;
-    });
-  }
+  });
+  if (!twice.empty()) collect_overlaps(placed, bounds, w, twice, run);
+  if (underline.thickness > 0 && width > 0) add_underline(underline, width, bounds, w, run);
 }
 
 TextRunCache& TextRunCache::instance() {
