@@ -97,7 +97,7 @@ class FreeTypeFont final : public RasterFont {
   FreeTypeFont(std::shared_ptr<Engine> engine, FT_Face face, const FaceChoice& choice,
                const FaceRequest& request, FcPattern* pattern)
       : m_engine(std::move(engine)), m_face(face), m_choice(choice), m_request(request),
-        m_pattern(pattern) {
+        m_pattern(pattern), m_has_kerning(FT_HAS_KERNING(face)) {
     const FT_Size_Metrics& size = face->size->metrics;
     m_metrics.ascent = ceil26_6(size.ascender);
     m_metrics.descent = ceil26_6(-size.descender);
@@ -148,7 +148,7 @@ class FreeTypeFont final : public RasterFont {
   }
 
   int32_t kerning(char32_t left, char32_t right) override {
-    if (!FT_HAS_KERNING(m_face)) return 0;
+    if (!m_has_kerning) return 0;
     const bool fast = left < kFastKerning && right < kFastKerning;
     const size_t slot = fast ? size_t(left) * kFastKerning + right : 0;
     if (fast) {
@@ -275,6 +275,7 @@ class FreeTypeFont final : public RasterFont {
   FaceChoice m_choice;
   FaceRequest m_request;
   FcPattern* m_pattern;  // owned; the request as fontconfig saw it, for fallbacks
+  bool m_has_kerning;    // the face's flag, read once
   FontMetrics m_metrics;
   // Node-based, so a glyph handed out stays where it is when others arrive.
   std::unordered_map<char32_t, Glyph> m_glyphs;
