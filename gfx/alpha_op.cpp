@@ -9,18 +9,34 @@ namespace teldora {
 
 namespace {
 
-constexpr uint16_t quarter(uint16_t d) { return (d >> 2) & 0x39E7; }
-constexpr uint16_t half(uint16_t d) { return (d >> 1) & 0x7BEF; }
+// Written as selects without early returns. Each rule also has its lane
+// form (gfx/pixel_lanes.h): the same formula with the choices as masks.
+constexpr uint16_t kQuarterMask = 0x39E7;
+constexpr uint16_t kHalfMask = 0x7BEF;
+
+constexpr uint16_t quarter(uint16_t d) { return (d >> 2) & kQuarterMask; }
+constexpr uint16_t half(uint16_t d) { return (d >> 1) & kHalfMask; }
 constexpr bool marked(uint16_t s) { return (s & kOpacityMark) != 0; }
 
-// Written as selects without early returns, so that the loops vectorise.
 struct Level0 {
   static uint16_t apply(uint16_t d, uint16_t s) { return s == kColorKey ? d : s; }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    const V key = (V)(s == kColorKey);
+    d = s ^ ((d ^ s) & key);
+  }
 };
 struct Level1 {
   static uint16_t apply(uint16_t d, uint16_t s) {
     const uint16_t r = marked(s) ? s : uint16_t(s + quarter(d));
     return s == kColorKey ? d : r;
+  }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    const V unmarked = (V)((s & kOpacityMark) == 0);
+    const V key = (V)(s == kColorKey);
+    const V r = s + (((d >> 2) & kQuarterMask) & unmarked);
+    d = r ^ ((d ^ r) & key);
   }
 };
 struct Level2 {
@@ -28,15 +44,34 @@ struct Level2 {
     const uint16_t r = marked(s) ? s : uint16_t(s + half(d));
     return s == kColorKey ? d : r;
   }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    const V unmarked = (V)((s & kOpacityMark) == 0);
+    const V key = (V)(s == kColorKey);
+    const V r = s + (((d >> 1) & kHalfMask) & unmarked);
+    d = r ^ ((d ^ r) & key);
+  }
 };
 struct Level3 {
   static uint16_t apply(uint16_t d, uint16_t s) {
     const uint16_t r = marked(s) ? s : uint16_t(s + quarter(d) + half(d));
     return s == kColorKey ? d : r;
   }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    const V unmarked = (V)((s & kOpacityMark) == 0);
+    const V key = (V)(s == kColorKey);
+    const V r = s + ((((d >> 2) & kQuarterMask) + ((d >> 1) & kHalfMask)) & unmarked);
+    d = r ^ ((d ^ r) & key);
+  }
 };
 struct Level4 {
   static uint16_t apply(uint16_t d, uint16_t s) { return marked(s) ? s : d; }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    const V mark = (V)((s & kOpacityMark) != 0);
+    d = d ^ ((s ^ d) & mark);
+  }
 };
 
 // The rules themselves; AlphaOp forwards to one of them.
