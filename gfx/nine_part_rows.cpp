@@ -7,7 +7,6 @@
 
 #include "gfx/bitmap16.h"
 #include "gfx/copy_op.h"
-#include "gfx/pixel.h"
 #include "gfx/span_op.h"
 
 namespace teldora {
@@ -117,12 +116,8 @@ void NinePartRows::plan_row(RowPlan& plan, const uint16_t* src) const {
       // The middle may read any column of its strip.
       const int32_t first = k == 1 ? m_strip_first : m_first[k];
       const int32_t last = k == 1 ? m_strip_last : m_first[k] + m_len[k];
-      SourceKinds part{false, true};
-      for (int32_t x = first >> m_shift; x <= (last - 1) >> m_shift; ++x) {
-        part.has_key |= src[x] == kColorKey;
-        part.all_marked &= (src[x] & kOpacityMark) != 0;
-      }
-      copies = m_op.overwrites(part);
+      const int32_t from = first >> m_shift;
+      copies = m_op.overwrites(kinds_of(src + from, ((last - 1) >> m_shift) + 1 - from));
     }
     Run* last = plan.runs > 0 ? &plan.run[plan.runs - 1] : nullptr;
     if (last && last->copies == copies && last->at + last->len == m_at[k]) {

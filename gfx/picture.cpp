@@ -5,7 +5,6 @@
 
 #include "gfx/nine_part_rows.h"
 #include "gfx/nine_plan.h"
-#include "gfx/pixel.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
 
@@ -36,15 +35,9 @@ const SourceKinds& Picture::kinds() const {
   m_kinds = SourceKinds{false, true};
   if (!m_bitmap || !m_bitmap->pixels()) return m_kinds;
   for (int32_t y = 0; y < m_bitmap->height(); ++y) {
-    const uint16_t* row = m_bitmap->row(y);
-    bool key = false;
-    bool unmarked = false;
-    for (int32_t x = 0; x < m_bitmap->width(); ++x) {
-      key |= row[x] == kColorKey;
-      unmarked |= (row[x] & kOpacityMark) == 0;
-    }
-    m_kinds.has_key |= key;
-    m_kinds.all_marked &= !unmarked;
+    const SourceKinds row = kinds_of(m_bitmap->row(y), m_bitmap->width());
+    m_kinds.has_key |= row.has_key;
+    m_kinds.all_marked &= row.all_marked;
   }
   return m_kinds;
 }

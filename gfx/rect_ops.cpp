@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gfx/bitmap16.h"
-#include "gfx/copy_op.h"
 #include "gfx/in_place_op.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
@@ -119,31 +118,47 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
   h = std::min<int64_t>(h, hi.y - y);
   if (w <= 0 || h <= 0) return;
   const Bitmap16& dst = *target.target();
-  // A rule that draws the source whatever lies below makes the same row of
-  // every destination row sampled from one source row: an enlarged source
-  // row is drawn once and copied. Any other rule goes over the sampled row,
-  // made once per source row, as one plain span.
-  const bool overwrites = op.overwrites(SourceKinds{}) && src->pixels() != dst.pixels();
-  static const CopyOp sample;
-  thread_local std::vector<uint16_t> sampled;
-  if (!overwrites) sampled.resize(size_t(w));
-  int64_t previous_src = -1;
-  for (int64_t i = 0; i < h; ++i, fy += step_y) {
-    uint16_t* row = dst.row(int32_t(y + i));
-    const int64_t src_y = fy >> 10;
-    if (overwrites) {
-      if (src_y == previous_src) {
-        std::memcpy(row + x, dst.row(int32_t(y + i - 1)) + x, size_t(w) * sizeof(uint16_t));
-      } else {
-        op.scaled_span(row + x, row + x + w, src->row(int32_t(src_y)), int32_t(fx0), int32_t(step_x));
-      }
-    } else {
-      if (src_y != previous_src)
-        sample.scaled_span(sampled.data(), sampled.data() + w, src->row(int32_t(src_y)), int32_t(fx0),
-                           int32_t(step_x));
-      op.copy_span(row + x, row + x + w, sampled.data());
+  if (src->pixels() == dst.pixels()) {
+    // Drawn onto itself: each row reads what the rows before it left.
+    for (int64_t i = 0; i < h; ++i, fy += step_y) {
+      uint16_t* row = dst.row(int32_t(y + i)) + x;
+      op.scaled_span(row, row + w, src->row(int32_t(fy >> 10)), int32_t(fx0), int32_t(step_x));
     }
-    previous_src = src_y;
+    return;
+  }
+  // The source column of every destination column, worked out once.
+  thread_local std::vector<int32_t> columns;
+  columns.resize(size_t(w));
+  for (int64_t i = 0; i < w; ++i) columns[size_t(i)] = int32_t((fx0 + i * step_x) >> 10);
+  // Each source row is sampled once, into the destination row itself where
+  // the rule draws the source whatever lies below, else beside it; a row
+  // the rule draws as a copy (a sampled row without pixels it blends or
+  // leaves out) is copied, and so are the destination rows after it that
+  // sample the same source row.
+  const bool always_copies = op.overwrites(SourceKinds{});
+  thread_local std::vector<uint16_t> sampled;
+  if (!always_copies) sampled.resize(size_t(w));
+  int64_t previous_src = -1;
+  const uint16_t* copy_from = nullptr;  // what the last source row came out as, when a copy
+  for (int64_t i = 0; i < h; ++i, fy += step_y) {
+    uint16_t* row = dst.row(int32_t(y + i)) + x;
+    const int64_t src_y = fy >> 10;
+    if (src_y != previous_src) {
+      previous_src = src_y;
+      const uint16_t* from = src->row(int32_t(src_y));
+      uint16_t* into = always_copies ? row : sampled.data();
+      for (int64_t k = 0; k < w; ++k) into[k] = from[columns[size_t(k)]];
+      if (always_copies) {
+        copy_from = row;
+        continue;
+      }
+      copy_from = op.overwrites(kinds_of(sampled.data(), w)) ? sampled.data() : nullptr;
+    }
+    if (copy_from) {
+      std::memcpy(row, copy_from, size_t(w) * sizeof(uint16_t));
+    } else {
+      op.copy_span(row, row + w, sampled.data());
+    }
   }
 }
 

@@ -296,6 +296,21 @@ TEST(FastPaths, BlitsAndFillsEqualTheirRowByRowDrawing) {
   });
 }
 
+// Fills larger than a core's cache go by another store than small ones; at
+// both sizes the first and last pixel may lie off a word.
+TEST(FastPaths, LargeAndSmallFillsSetExactlyTheirSpan) {
+  const FillOp fill = FillOp::with_pixel(0xA5C3);
+  for (size_t n : {size_t(5), size_t(1000), (size_t(1) << 19) + 1, (size_t(1) << 20) + 2}) {
+    for (size_t at : {0, 1}) {
+      SCOPED_TRACE(std::to_string(n) + " pixels from " + std::to_string(at));
+      std::vector<uint16_t> pixels(n + 4, 0x1111);
+      fill.apply(pixels.data() + at, pixels.data() + at + n);
+      for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], i >= at && i < at + n ? 0xA5C3 : 0x1111) << "at " << i;
+    }
+  }
+}
+
 TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
   for_both_lane_widths([&] {
     for (Rule rule : kRules) {
@@ -304,7 +319,11 @@ TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
         for (const Clip& clip : kClips) {
           SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
                        std::to_string(size.y) + ", clip " + clip.name);
+          // Even rows marked all through, so that some sampled rows draw
+          // as copies under every rule; one keyed pixel in an odd row.
           RenderSurface source = noise(10, 10, 1);
+          for (int y = 0; y < 10; y += 2)
+            for (int x = 0; x < 10; ++x) source.target()->at(x, y) |= kOpacityMark;
           source.target()->at(3, 3) = kColorKey;
           RenderSurface fast = noise(37, 43, 2), slow = noise(37, 43, 2);
           const Point at{-2, 1};
@@ -328,6 +347,29 @@ TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
       }
     }
   });
+}
+
+// A surface scaled onto itself: each row reads what the rows drawn before
+// it left, pixel after pixel.
+TEST(FastPaths, ScaledBlitsOntoTheirOwnSourceReadWhatTheyDrew) {
+  for (Rule rule : {Rule::Copy, Rule::Alpha0, Rule::Alpha2}) {
+    auto op = op_for(rule);
+    for (Point size : {Point{17, 13}, Point{5, 4}}) {
+      SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
+                   std::to_string(size.y));
+      RenderSurface fast = noise(11, 9, 4), slow = noise(11, 9, 4);
+      fast.target()->at(2, 1) = kColorKey;
+      slow.target()->at(2, 1) = kColorKey;
+      blit_scaled(fast, fast, {0, 0}, size, *op);
+      const int32_t step_x = 11 * 1024 / size.x, step_y = 9 * 1024 / size.y;
+      for (int32_t j = 0; j < size.y && j < 9; ++j)
+        for (int32_t i = 0; i < size.x && i < 11; ++i) {
+          uint16_t& d = slow.target()->at(i, j);
+          d = apply(rule, d, slow.target()->at((i * step_x) >> 10, (j * step_y) >> 10));
+        }
+      ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+    }
+  }
 }
 
 // Text blends its glyphs eight pixels at a time, and one at a time through
