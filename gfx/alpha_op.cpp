@@ -74,11 +74,37 @@ struct Level4 {
   }
 };
 
+// Levels 1 to 3 over a source without the key: the same pixels without the
+// test for it.
+struct KeylessLevel1 {
+  static uint16_t apply(uint16_t d, uint16_t s) { return marked(s) ? s : uint16_t(s + quarter(d)); }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    d = s + (((d >> 2) & kQuarterMask) & (V)((s & kOpacityMark) == 0));
+  }
+};
+struct KeylessLevel2 {
+  static uint16_t apply(uint16_t d, uint16_t s) { return marked(s) ? s : uint16_t(s + half(d)); }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    d = s + (((d >> 1) & kHalfMask) & (V)((s & kOpacityMark) == 0));
+  }
+};
+struct KeylessLevel3 {
+  static uint16_t apply(uint16_t d, uint16_t s) {
+    return marked(s) ? s : uint16_t(s + quarter(d) + half(d));
+  }
+  template <typename V>
+  static void lanes(V& d, const V& s) {
+    d = s + ((((d >> 2) & kQuarterMask) + ((d >> 1) & kHalfMask)) & (V)((s & kOpacityMark) == 0));
+  }
+};
+
 // The rules themselves; AlphaOp forwards to one of them.
 template <typename Rule>
 class AlphaRule final : public RuleSpanOp<Rule> {
  public:
-  std::unique_ptr<SpanOp> clone() const override { return nullptr; }
+  std::unique_ptr<SpanOp> clone() const override { return std::make_unique<AlphaRule>(); }
 };
 
 const AlphaRule<Level0> kLevel0;
@@ -87,6 +113,11 @@ const AlphaRule<Level2> kLevel2;
 const AlphaRule<Level3> kLevel3;
 const AlphaRule<Level4> kLevel4;
 const SpanOp* const kRules[5] = {&kLevel0, &kLevel1, &kLevel2, &kLevel3, &kLevel4};
+const AlphaRule<KeylessLevel1> kKeylessLevel1;
+const AlphaRule<KeylessLevel2> kKeylessLevel2;
+const AlphaRule<KeylessLevel3> kKeylessLevel3;
+const SpanOp* const kKeylessRules[5] = {&kLevel0, &kKeylessLevel1, &kKeylessLevel2, &kKeylessLevel3,
+                                        &kLevel4};
 
 }  // namespace
 
@@ -115,6 +146,10 @@ bool AlphaOp::overwrites(const SourceKinds& source) const {
   if (m_level == 0) return !source.has_key;
   if (m_level == 4) return source.all_marked;
   return !source.has_key && source.all_marked;
+}
+
+const SpanOp& AlphaOp::for_source(const SourceKinds& source) const {
+  return source.has_key ? *this : *kKeylessRules[m_level];
 }
 
 std::unique_ptr<SpanOp> AlphaOp::clone() const { return std::make_unique<AlphaOp>(m_level); }

@@ -19,6 +19,8 @@ struct Run {
   int32_t at = 0;
   int32_t len = 0;
   bool copies = false;
+  SourceKinds kinds;
+  const SpanOp* op = nullptr;  // for a run that is not copied
 };
 
 struct RowPlan {
@@ -105,27 +107,33 @@ NinePartRows::NinePartRows(const Bitmap16& dst, const Bitmap16& bitmap, const So
   if (m_keep) t_made.assign(rows, 0);
 }
 
-// Which parts of a row come out as a copy, merged into runs.
+// Which parts of a row come out as a copy, merged into runs; each run that
+// is not copied goes through the operation for the kinds of its pixels.
 void NinePartRows::plan_row(RowPlan& plan, const uint16_t* src) const {
   plan.known = true;
   plan.runs = 0;
   for (int k = 0; k < 3; ++k) {
     if (m_len[k] <= 0) continue;
+    SourceKinds kinds;
     bool copies = m_whole_copies;
     if (!copies) {
       // The middle may read any column of its strip.
-      const int32_t first = k == 1 ? m_strip_first : m_first[k];
-      const int32_t last = k == 1 ? m_strip_last : m_first[k] + m_len[k];
-      const int32_t from = first >> m_shift;
-      copies = m_op.overwrites(kinds_of(src + from, ((last - 1) >> m_shift) + 1 - from));
+      const int32_t first = (k == 1 ? m_strip_first : m_first[k]) >> m_shift;
+      const int32_t last = ((k == 1 ? m_strip_last : m_first[k] + m_len[k]) - 1) >> m_shift;
+      kinds = kinds_of(src + first, last + 1 - first);
+      copies = m_op.overwrites(kinds);
     }
     Run* last = plan.runs > 0 ? &plan.run[plan.runs - 1] : nullptr;
     if (last && last->copies == copies && last->at + last->len == m_at[k]) {
       last->len += m_len[k];
+      last->kinds.has_key |= kinds.has_key;
+      last->kinds.all_marked &= kinds.all_marked;
     } else {
-      plan.run[plan.runs++] = Run{m_at[k], m_len[k], copies};
+      plan.run[plan.runs++] = Run{m_at[k], m_len[k], copies, kinds, nullptr};
     }
   }
+  for (int32_t r = 0; r < plan.runs; ++r)
+    if (!plan.run[r].copies) plan.run[r].op = &m_op.for_source(plan.run[r].kinds);
 }
 
 // The source pixels of the visible row drawn from bitmap row bitmap_y.
@@ -163,7 +171,7 @@ void NinePartRows::draw_row(int32_t dst_y, int32_t src_y) {
     if (run.copies) {
       std::memcpy(row + run.at, source + run.at, size_t(run.len) * sizeof(uint16_t));
     } else {
-      m_op.copy_span(row + run.at, row + run.at + run.len, source + run.at);
+      run.op->copy_span(row + run.at, row + run.at + run.len, source + run.at);
     }
   }
   if (plan.drawn_at < 0) plan.drawn_at = dst_y;

@@ -140,6 +140,7 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
   if (!always_copies) sampled.resize(size_t(w));
   int64_t previous_src = -1;
   const uint16_t* copy_from = nullptr;  // what the last source row came out as, when a copy
+  const SpanOp* blend = &op;            // else what draws it
   for (int64_t i = 0; i < h; ++i, fy += step_y) {
     uint16_t* row = dst.row(int32_t(y + i)) + x;
     const int64_t src_y = fy >> 10;
@@ -152,12 +153,14 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
         copy_from = row;
         continue;
       }
-      copy_from = op.overwrites(kinds_of(sampled.data(), w)) ? sampled.data() : nullptr;
+      const SourceKinds kinds = kinds_of(sampled.data(), w);
+      copy_from = op.overwrites(kinds) ? sampled.data() : nullptr;
+      blend = &op.for_source(kinds);
     }
     if (copy_from) {
       std::memcpy(row, copy_from, size_t(w) * sizeof(uint16_t));
     } else {
-      op.copy_span(row, row + w, sampled.data());
+      blend->copy_span(row, row + w, sampled.data());
     }
   }
 }

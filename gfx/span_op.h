@@ -56,6 +56,14 @@ class SpanOp {
     (void)source;
     return false;
   }
+
+  // An operation that draws over a source of such kinds what this one
+  // draws, perhaps with less work per pixel; this one where there is none.
+  // It lives at least as long as this one.
+  virtual const SpanOp& for_source(const SourceKinds& source) const {
+    (void)source;
+    return *this;
+  }
 };
 
 }  // namespace teldora
