@@ -28,6 +28,18 @@ Range visible(int64_t pos, int64_t size, int32_t clip_lo, int32_t clip_hi) {
   return {std::max<int64_t>(pos, clip_lo), std::min<int64_t>(pos + size, clip_hi)};
 }
 
+// out[i] ← from[columns[i]] for i < n, four pixels to a store.
+void sample_row(uint16_t* __restrict out, const uint16_t* __restrict from,
+                const int32_t* __restrict columns, int64_t n) {
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint64_t four = uint64_t(from[columns[i]]) | uint64_t(from[columns[i + 1]]) << 16 |
+                          uint64_t(from[columns[i + 2]]) << 32 | uint64_t(from[columns[i + 3]]) << 48;
+    std::memcpy(out + i, &four, sizeof four);
+  }
+  for (; i < n; ++i) out[i] = from[columns[i]];
+}
+
 }  // namespace
 
 void apply_rect(RenderSurface& target, Point position, Point size, const InPlaceOp& op) {
@@ -148,7 +160,7 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
       previous_src = src_y;
       const uint16_t* from = src->row(int32_t(src_y));
       uint16_t* into = always_copies ? row : sampled.data();
-      for (int64_t k = 0; k < w; ++k) into[k] = from[columns[size_t(k)]];
+      sample_row(into, from, columns.data(), w);
       if (always_copies) {
         copy_from = row;
         continue;

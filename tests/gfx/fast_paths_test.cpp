@@ -296,6 +296,32 @@ TEST(FastPaths, BlitsAndFillsEqualTheirRowByRowDrawing) {
   });
 }
 
+// What decides whether a part draws as a copy: one key or one unmarked
+// pixel anywhere in a span of marked pixels, in the lanes or in the rest.
+TEST(FastPaths, KindsOfASpanSeeEveryPixel) {
+  for_both_lane_widths([&] {
+    for (ptrdiff_t n : {0, 1, 7, 8, 9, 16, 17, 63, 64, 65, 200}) {
+      for (ptrdiff_t at = 0; at < n; ++at) {
+        SCOPED_TRACE(std::to_string(n) + " pixels, odd one at " + std::to_string(at));
+        std::vector<uint16_t> span(size_t(n) + 1, 0x1234 | kOpacityMark);
+        span[size_t(n)] = kColorKey;  // past the span: never looked at
+        span[size_t(at)] = kColorKey;
+        SourceKinds kinds = kinds_of(span.data(), n);
+        EXPECT_TRUE(kinds.has_key);
+        EXPECT_FALSE(kinds.all_marked);  // the key has no mark
+        span[size_t(at)] = 0x1214;  // no mark
+        kinds = kinds_of(span.data(), n);
+        EXPECT_FALSE(kinds.has_key);
+        EXPECT_FALSE(kinds.all_marked);
+        span[size_t(at)] = 0xFFFF;
+        kinds = kinds_of(span.data(), n);
+        ASSERT_FALSE(kinds.has_key);
+        ASSERT_TRUE(kinds.all_marked);
+      }
+    }
+  });
+}
+
 // Fills larger than a core's cache go by another store than small ones; at
 // both sizes the first and last pixel may lie off a word.
 TEST(FastPaths, LargeAndSmallFillsSetExactlyTheirSpan) {
