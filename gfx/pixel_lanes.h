@@ -28,6 +28,11 @@ using Lanes8 = LanesOf<8>::Type;
 template <typename Rule>
 concept RuleWithLanes = requires(Lanes8& d, const Lanes8& s) { Rule::template lanes<Lanes8>(d, s); };
 
+// A rule without a source, in place: static uint16_t apply(uint16_t d) and
+// template <typename V> static void lanes(V& d).
+template <typename Rule>
+concept InPlaceRuleWithLanes = requires(Lanes8& d) { Rule::template lanes<Lanes8>(d); };
+
 namespace detail {
 // Set while the program starts (false before: the narrow loops, which give
 // the same pixels).
@@ -88,7 +93,51 @@ template <typename Rule>
 }
 #endif
 
+// d[i] ← rule(d[i]) for i < n, N lanes at a time, the rest one by one.
+template <typename Rule, int N>
+[[gnu::always_inline]] inline void in_place_lanes(uint16_t* d, ptrdiff_t n) {
+  using V = typename LanesOf<N>::Type;
+  ptrdiff_t i = 0;
+  for (; i + N <= n; i += N) {
+    V dv;
+    __builtin_memcpy(&dv, d + i, sizeof dv);
+    Rule::lanes(dv);
+    __builtin_memcpy(d + i, &dv, sizeof dv);
+  }
+  if constexpr (N > 8) {
+    if (i + 8 <= n) {
+      in_place_lanes<Rule, 8>(d + i, 8);
+      i += 8;
+    }
+  }
+  for (; i < n; ++i) d[i] = Rule::apply(d[i]);
+}
+
+template <typename Rule>
+void in_place_narrow(uint16_t* d, ptrdiff_t n) {
+  in_place_lanes<Rule, 8>(d, n);
+}
+
+#if defined(__x86_64__)
+template <typename Rule>
+[[gnu::target("avx2")]] void in_place_wide(uint16_t* d, ptrdiff_t n) {
+  in_place_lanes<Rule, 16>(d, n);
+}
+#endif
+
 }  // namespace detail
+
+// d[i] ← Rule(d[i]) for i < n.
+template <InPlaceRuleWithLanes Rule>
+inline void in_place_span(uint16_t* d, ptrdiff_t n) {
+#if defined(__x86_64__)
+  if (n >= 16 && wide_lanes()) {
+    detail::in_place_wide<Rule>(d, n);
+    return;
+  }
+#endif
+  detail::in_place_narrow<Rule>(d, n);
+}
 
 // d[i] ← Rule(d[i], s[i]) for i < n; the spans must not overlap.
 template <RuleWithLanes Rule>

@@ -296,6 +296,23 @@ TEST(FastPaths, BlitsAndFillsEqualTheirRowByRowDrawing) {
   });
 }
 
+TEST(FastPaths, FadesEqualTheirOnePixelFormulaAtEveryLevel) {
+  for_both_lane_widths([&] {
+    std::mt19937 random(12);
+    std::vector<uint16_t> ground(340);
+    for (uint16_t& p : ground) p = uint16_t(random());
+    for (int k = 0; k <= 16; ++k) {
+      for (auto [at, n] : {std::pair{0, 300}, {3, 17}, {1, 7}}) {
+        SCOPED_TRACE("k " + std::to_string(k) + ", " + std::to_string(n) + " from " + std::to_string(at));
+        std::vector<uint16_t> fast = ground, slow = ground;
+        FadeOp(k * 16).apply(fast.data() + at, fast.data() + at + n);
+        for (int i = at; i < at + n; ++i) slow[size_t(i)] = fade_pixel(k, slow[size_t(i)]);
+        ASSERT_EQ(fast, slow);
+      }
+    }
+  });
+}
+
 // What decides whether a part draws as a copy: one key or one unmarked
 // pixel anywhere in a span of marked pixels, in the lanes or in the rest.
 TEST(FastPaths, KindsOfASpanSeeEveryPixel) {
