@@ -173,7 +173,10 @@ BENCHMARK(BM_BlitScaled)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"size", "leve
 
 // A 32 x 32 frame picture with corners of 8 drawn over the whole frame:
 // kind 0 has no keyed pixel (it draws as a copy), kind 1 keyed rounded
-// corners, kind 2 the same through the half-translucent rule.
+// corners, kind 2 the same through the half-translucent rule (its pixels
+// marked and unmarked at random), kind 3 a translucent panel as the skin
+// tool's converter writes one: keyed outside the corners, a marked (opaque)
+// rim two pixels wide, unmarked (translucent) within.
 void BM_NinePartFullScreen(benchmark::State& state) {
   use_size(state);
   const int kind = int(state.range(1));
@@ -183,16 +186,21 @@ void BM_NinePartFullScreen(benchmark::State& state) {
       const int cx = x < 8 ? 8 - x : x >= 24 ? x - 23 : 0;
       const int cy = y < 8 ? 8 - y : y >= 24 ? y - 23 : 0;
       const bool outside = cx * cx + cy * cy > 64;
-      bitmap->at(x, y) = kind != 0 && outside ? kColorKey : uint16_t(x * 33 + y);
+      uint16_t pixel = uint16_t(x * 33 + y);
+      if (kind == 3) {
+        const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30 || cx * cx + cy * cy > 36;
+        pixel = rim ? uint16_t(pixel | kOpacityMark) : uint16_t(pixel & ~kOpacityMark);
+      }
+      bitmap->at(x, y) = kind != 0 && outside ? kColorKey : pixel;
     }
   auto picture = std::make_shared<Picture>(u"frame", std::move(bitmap));
   PictureRef ref(picture, {0, 0}, {8, 8}, {24, 24}, {32, 32}, 0, false);
   RenderSurface dst = noisy_frame(3);
-  auto op = make_alpha_op(kind == 2 ? 128 : 0);
+  auto op = make_alpha_op(kind >= 2 ? 128 : 0);
   run_against(state, "x_memcpy", frame_reference(false), [&] { ref.draw(dst, {0, 0}, {kW, kH}, *op); });
   set_bytes(state);
 }
-BENCHMARK(BM_NinePartFullScreen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"size", "kind"});
+BENCHMARK(BM_NinePartFullScreen)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->ArgNames({"size", "kind"});
 
 void BM_Fade(benchmark::State& state) {
   use_size(state);

@@ -24,7 +24,7 @@ struct Run {
 };
 
 struct RowPlan {
-  bool known = false;
+  uint32_t draw = 0;      // the draw it was made for; made again for another
   int32_t drawn_at = -1;  // the first destination row drawn from it, or -1
   int32_t runs = 0;
   Run run[3];
@@ -61,6 +61,7 @@ class NinePartRows {
   // side, from this column on; -1 when it does not.
   int32_t m_in_place = -1;
   RowPlan* m_plans = nullptr;
+  uint32_t m_draw = 0;
   bool m_keep = false;
   int32_t m_made_row = -1;
 };
@@ -68,6 +69,7 @@ class NinePartRows {
 // Kept from draw to draw, so that small pictures drawn often allocate
 // nothing.
 thread_local std::vector<RowPlan> t_plans;
+thread_local uint32_t t_draws = 0;
 thread_local std::vector<uint16_t> t_sources;
 thread_local std::vector<uint8_t> t_made;
 
@@ -75,8 +77,15 @@ NinePartRows::NinePartRows(const Bitmap16& dst, const Bitmap16& bitmap, const So
                            const NinePlan& px, Point p1, Point p2, int32_t shift, const SpanOp& op)
     : m_dst(dst), m_bitmap(bitmap), m_px(px), m_op(op), m_shift(shift), m_strip_first(p1.x),
       m_strip_last(p2.x), m_whole_copies(op.overwrites(kinds)) {
-  t_plans.assign(size_t(bitmap.height()), RowPlan{});
+  // The plans are numbered by draw instead of cleared: a tall picture of
+  // which a few rows are drawn costs only those rows.
+  if (t_plans.size() < size_t(bitmap.height())) t_plans.resize(size_t(bitmap.height()));
   m_plans = t_plans.data();
+  m_draw = ++t_draws;
+  if (m_draw == 0) {  // the count went round: no plan may look current
+    std::fill(t_plans.begin(), t_plans.end(), RowPlan{});
+    m_draw = ++t_draws;
+  }
   // An empty middle strip has nothing to repeat: that part stays as it is.
   const bool strip = p2.x > p1.x;
   m_len[0] = px.start;
@@ -110,7 +119,8 @@ NinePartRows::NinePartRows(const Bitmap16& dst, const Bitmap16& bitmap, const So
 // Which parts of a row come out as a copy, merged into runs; each run that
 // is not copied goes through the operation for the kinds of its pixels.
 void NinePartRows::plan_row(RowPlan& plan, const uint16_t* src) const {
-  plan.known = true;
+  plan.draw = m_draw;
+  plan.drawn_at = -1;
   plan.runs = 0;
   for (int k = 0; k < 3; ++k) {
     if (m_len[k] <= 0) continue;
@@ -157,7 +167,7 @@ void NinePartRows::draw_row(int32_t dst_y, int32_t src_y) {
   const int32_t bitmap_y = src_y >> m_shift;
   const uint16_t* src = m_bitmap.row(bitmap_y);
   RowPlan& plan = m_plans[size_t(bitmap_y)];
-  if (!plan.known) plan_row(plan, src);
+  if (plan.draw != m_draw) plan_row(plan, src);
   uint16_t* row = m_dst.row(dst_y) + m_px.pos;
   const uint16_t* earlier = plan.drawn_at >= 0 ? m_dst.row(plan.drawn_at) + m_px.pos : nullptr;
   const uint16_t* source = nullptr;
