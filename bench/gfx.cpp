@@ -1,11 +1,11 @@
 // Drawing speed beside plain memory operations on the same bytes: a 480 x 800
 // and a 720 x 1440 frame filled and copied against memset/memcpy, each alpha
 // level's blit, the scaled blit, full-screen nine-part pictures (one that
-// only copies, one with keyed corners, one translucent), the fade, and
+// only copies, one with keyed corners, two translucent), the fade, and
 // measuring and drawing a 20-character text (laid out once and kept, and laid
 // out at every draw). The "x_memcpy" (or "x_memset")
 // counter is the median time of an iteration over the median time of one
-// memcpy (memset) of the frame, both measured in this run; the text's
+// memcpy (memset) of the frame, measured turn about with it; the text's
 // counter is over copying its box there and back.
 
 #include <benchmark/benchmark.h>
@@ -59,21 +59,6 @@ double median_seconds(int runs, Body body) {
   return times[size_t(runs / 2)];
 }
 
-// One memcpy or memset of the current frame, the median of many.
-double frame_reference(bool set) {
-  static std::map<std::pair<size_t, bool>, double> known;
-  auto& seconds = known[{kFrameBytes, set}];
-  if (seconds == 0) {
-    std::vector<uint8_t> from(kFrameBytes, 0x5A), to(kFrameBytes);
-    seconds = median_seconds(301, [&] {
-      if (set) std::memset(to.data(), 0x33, to.size());
-      else std::memcpy(to.data(), from.data(), to.size());
-      benchmark::ClobberMemory();
-    });
-  }
-  return seconds;
-}
-
 // Runs body per iteration and puts its median time over the reference's
 // beside it.
 template <typename Body>
@@ -91,6 +76,50 @@ void run_against(benchmark::State& state, const char* counter, double reference,
   state.counters[counter] = times[times.size() / 2] / reference;
 }
 
+double median_of(std::vector<double>& times) {
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
+// Runs body per iteration and, after every 16 iterations, 16 memcpys
+// (memsets) of the frame with the benchmark's timer paused; the counter
+// "x_memcpy" ("x_memset") is the median time of an iteration over the
+// median time of one reference. Taken turn about, both are measured under
+// the same load of the machine.
+template <typename Body>
+void run_beside_frame(benchmark::State& state, bool set, Body body) {
+  std::vector<uint8_t> from(kFrameBytes, 0x5A), to(kFrameBytes, 0x33);
+  auto reference = [&] {
+    if (set) std::memset(to.data(), 0x33, to.size());
+    else std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+  };
+  std::vector<double> times, references;
+  auto time_references = [&] {
+    for (int i = 0; i < 16; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      reference();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      references.push_back(took.count());
+    }
+  };
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    times.push_back(took.count());
+    if (times.size() % 16 == 0) {
+      state.PauseTiming();
+      time_references();
+      state.ResumeTiming();
+    }
+  }
+  if (times.empty()) return;
+  if (references.empty()) time_references();
+  state.counters[set ? "x_memset" : "x_memcpy"] = median_of(times) / median_of(references);
+}
+
 RenderSurface noisy_frame(uint32_t seed) {
   RenderSurface s({kW, kH});
   std::mt19937 random(seed);
@@ -106,7 +135,7 @@ void set_bytes(benchmark::State& state) {
 void BM_Memset(benchmark::State& state) {
   use_size(state);
   RenderSurface s({kW, kH});
-  run_against(state, "x_memset", frame_reference(true),
+  run_beside_frame(state, true,
               [&] { std::memset(s.target()->pixels(), 0x5A, kFrameBytes); });
   set_bytes(state);
 }
@@ -116,7 +145,7 @@ void BM_StdFill(benchmark::State& state) {
   use_size(state);
   RenderSurface s({kW, kH});
   uint16_t* p = s.target()->pixels();
-  run_against(state, "x_memset", frame_reference(true),
+  run_beside_frame(state, true,
               [&] { std::fill(p, p + size_t(kW) * kH, uint16_t(0x1234)); });
   set_bytes(state);
 }
@@ -126,7 +155,7 @@ void BM_FillOp(benchmark::State& state) {
   use_size(state);
   RenderSurface s({kW, kH});
   const FillOp op = FillOp::with_pixel(0x1234);
-  run_against(state, "x_memset", frame_reference(true), [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
+  run_beside_frame(state, true, [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
   set_bytes(state);
 }
 BENCHMARK(BM_FillOp)->Arg(0)->Arg(1);
@@ -135,7 +164,7 @@ void BM_Memcpy(benchmark::State& state) {
   use_size(state);
   RenderSurface src = noisy_frame(1);
   RenderSurface dst({kW, kH});
-  run_against(state, "x_memcpy", frame_reference(false),
+  run_beside_frame(state, false,
               [&] { std::memcpy(dst.target()->pixels(), src.target()->pixels(), kFrameBytes); });
   set_bytes(state);
 }
@@ -146,7 +175,7 @@ void BM_BlitCopy(benchmark::State& state) {
   RenderSurface src = noisy_frame(1);
   RenderSurface dst({kW, kH});
   CopyOp op;
-  run_against(state, "x_memcpy", frame_reference(false), [&] { blit(src, dst, {0, 0}, op); });
+  run_beside_frame(state, false, [&] { blit(src, dst, {0, 0}, op); });
   set_bytes(state);
 }
 BENCHMARK(BM_BlitCopy)->Arg(0)->Arg(1);
@@ -156,7 +185,7 @@ void BM_BlitAlpha(benchmark::State& state) {
   RenderSurface src = noisy_frame(1);
   RenderSurface dst = noisy_frame(2);
   auto op = make_alpha_op(int(state.range(1)) * 64);
-  run_against(state, "x_memcpy", frame_reference(false), [&] { blit(src, dst, {0, 0}, *op); });
+  run_beside_frame(state, false, [&] { blit(src, dst, {0, 0}, *op); });
   set_bytes(state);
 }
 BENCHMARK(BM_BlitAlpha)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->ArgNames({"size", "level"});
@@ -168,7 +197,7 @@ void BM_BlitScaled(benchmark::State& state) {
   blit_scaled(src, small, {0, 0}, {kW / 2, kH / 2}, CopyOp());
   RenderSurface dst({kW, kH});
   auto op = make_alpha_op(int(state.range(1)) * 64);
-  run_against(state, "x_memcpy", frame_reference(false),
+  run_beside_frame(state, false,
               [&] { blit_scaled(small, dst, {0, 0}, {kW, kH}, *op); });
   set_bytes(state);
 }
@@ -176,7 +205,10 @@ BENCHMARK(BM_BlitScaled)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"size", "leve
 
 // A 32 x 32 frame picture with corners of 8 drawn over the whole frame:
 // kind 0 has no keyed pixel (it draws as a copy), kind 1 keyed rounded
-// corners, kind 2 the same through the half-translucent rule.
+// corners, kind 2 the same through the half-translucent rule (its pixels
+// marked and unmarked at random), kind 3 a translucent panel as the skin
+// tool's converter writes one: keyed outside the corners, a marked (opaque)
+// rim two pixels wide, unmarked (translucent) within.
 void BM_NinePartFullScreen(benchmark::State& state) {
   use_size(state);
   const int kind = int(state.range(1));
@@ -186,22 +218,27 @@ void BM_NinePartFullScreen(benchmark::State& state) {
       const int cx = x < 8 ? 8 - x : x >= 24 ? x - 23 : 0;
       const int cy = y < 8 ? 8 - y : y >= 24 ? y - 23 : 0;
       const bool outside = cx * cx + cy * cy > 64;
-      bitmap->at(x, y) = kind != 0 && outside ? kColorKey : uint16_t(x * 33 + y);
+      uint16_t pixel = uint16_t(x * 33 + y);
+      if (kind == 3) {
+        const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30 || cx * cx + cy * cy > 36;
+        pixel = rim ? uint16_t(pixel | kOpacityMark) : uint16_t(pixel & ~kOpacityMark);
+      }
+      bitmap->at(x, y) = kind != 0 && outside ? kColorKey : pixel;
     }
   auto picture = std::make_shared<Picture>(u"frame", std::move(bitmap));
   PictureRef ref(picture, {0, 0}, {8, 8}, {24, 24}, {32, 32}, 0, false);
   RenderSurface dst = noisy_frame(3);
-  auto op = make_alpha_op(kind == 2 ? 128 : 0);
-  run_against(state, "x_memcpy", frame_reference(false), [&] { ref.draw(dst, {0, 0}, {kW, kH}, *op); });
+  auto op = make_alpha_op(kind >= 2 ? 128 : 0);
+  run_beside_frame(state, false, [&] { ref.draw(dst, {0, 0}, {kW, kH}, *op); });
   set_bytes(state);
 }
-BENCHMARK(BM_NinePartFullScreen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"size", "kind"});
+BENCHMARK(BM_NinePartFullScreen)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->ArgNames({"size", "kind"});
 
 void BM_Fade(benchmark::State& state) {
   use_size(state);
   RenderSurface s = noisy_frame(3);
   const FadeOp op(int(state.range(1)));
-  run_against(state, "x_memcpy", frame_reference(false), [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
+  run_beside_frame(state, false, [&] { apply_rect(s, {0, 0}, {kW, kH}, op); });
   set_bytes(state);
 }
 BENCHMARK(BM_Fade)->ArgsProduct({{0, 1}, {80, 128, 200}})->ArgNames({"size", "level"});

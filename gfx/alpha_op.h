@@ -36,6 +36,8 @@ class AlphaOp final : public SpanOp {
   // Level 0 without a keyed pixel, levels 1 to 3 without a keyed pixel and
   // with every pixel marked, level 4 with every pixel marked.
   bool overwrites(const SourceKinds& source) const override;
+  // Over a source without the key, levels 1 to 3 skip the test for it.
+  const SpanOp& for_source(const SourceKinds& source) const override;
 
  private:
   int m_level;

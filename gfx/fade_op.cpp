@@ -4,22 +4,21 @@
 #include <array>
 #include <utility>
 
-#include "gfx/word_loop.h"
+#include "gfx/pixel_lanes.h"
 
 namespace teldora {
 
 namespace {
 
-// One formula for a 16-bit pixel (T = uint16_t, masks as written) and for a
-// word of two pixels (T = uint32_t, masks doubled).
+// The formula for one pixel; FadeRule has it for many.
 template <typename T, int K>
 inline T fade(T x) {
-  constexpr T dbl = sizeof(T) == 4 ? T(0x10001) : T(1);
-  constexpr T m1 = T(0x0861) * dbl;
-  constexpr T m2 = T(0x18E3) * dbl;
-  constexpr T m4 = T(0x39E7) * dbl;
-  constexpr T m8 = T(0x7BEF) * dbl;
-  constexpr T b = T(0x0861) * dbl;
+  static_assert(sizeof(T) == 2);
+  constexpr T m1 = 0x0861;
+  constexpr T m2 = 0x18E3;
+  constexpr T m4 = 0x39E7;
+  constexpr T m8 = 0x7BEF;
+  constexpr T b = 0x0861;
   const T M1 = T(x >> 4) & m1;
   const T M2 = T(x >> 3) & m2;
   const T M4 = T(x >> 2) & m4;
@@ -45,11 +44,42 @@ inline T fade(T x) {
   }
 }
 
+// The same formulas in 16-bit lanes, many pixels at a time.
+template <int K>
+struct FadeRule {
+  static uint16_t apply(uint16_t x) { return fade<uint16_t, K>(x); }
+  template <typename V>
+  static void lanes(V& x) {
+    const V M1 = (x >> 4) & uint16_t(0x0861);
+    const V M2 = (x >> 3) & uint16_t(0x18E3);
+    const V M4 = (x >> 2) & uint16_t(0x39E7);
+    const V M8 = (x >> 1) & uint16_t(0x7BEF);
+    constexpr uint16_t b = 0x0861;
+    switch (K) {
+      case 0: x = V{}; break;
+      case 1: x = M1; break;
+      case 2: x = M2; break;
+      case 3: x = M4 - M1; break;
+      case 4: x = M4; break;
+      case 5: x = M4 + M1 + b; break;
+      case 6: x = M8 - M2; break;
+      case 7: x = M8 - M1; break;
+      case 8: x = M8; break;
+      case 9: x = M8 + M1 + b; break;
+      case 10: x = M8 + M2 + b; break;
+      case 11: x = M8 + M2 + M1 + b; break;
+      case 12: x = x - M4; break;
+      case 13: x = x - M4 + M1; break;
+      case 14: x = x - M2; break;
+      case 15: x = x - M1; break;
+      default: break;
+    }
+  }
+};
+
 template <int K>
 void fade_span(uint16_t* first, uint16_t* last) {
-  for_pixel_pairs(
-      first, last, [](uint16_t x) { return fade<uint16_t, K>(x); },
-      [](uint32_t w) { return fade<uint32_t, K>(w); });
+  if (last > first) in_place_span<FadeRule<K>>(first, last - first);
 }
 
 using SpanFn = void (*)(uint16_t*, uint16_t*);

@@ -14,8 +14,8 @@
 //   k  7: M8 - M1       k 16: x
 //   k  8: M8
 //
-// No step carries from one channel into the next, so the same formulas with
-// doubled masks work on two pixels per 32-bit word.
+// No step carries from one channel into the next, so the same formulas work
+// on many pixels at once, one in each 16-bit lane of a vector.
 
 #include <cstdint>
 

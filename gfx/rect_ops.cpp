@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gfx/bitmap16.h"
-#include "gfx/copy_op.h"
 #include "gfx/in_place_op.h"
 #include "gfx/render_surface.h"
 #include "gfx/span_op.h"
@@ -27,6 +26,18 @@ struct Range {
 
 Range visible(int64_t pos, int64_t size, int32_t clip_lo, int32_t clip_hi) {
   return {std::max<int64_t>(pos, clip_lo), std::min<int64_t>(pos + size, clip_hi)};
+}
+
+// out[i] ← from[columns[i]] for i < n, four pixels to a store.
+void sample_row(uint16_t* __restrict out, const uint16_t* __restrict from,
+                const int32_t* __restrict columns, int64_t n) {
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint64_t four = uint64_t(from[columns[i]]) | uint64_t(from[columns[i + 1]]) << 16 |
+                          uint64_t(from[columns[i + 2]]) << 32 | uint64_t(from[columns[i + 3]]) << 48;
+    std::memcpy(out + i, &four, sizeof four);
+  }
+  for (; i < n; ++i) out[i] = from[columns[i]];
 }
 
 }  // namespace
@@ -119,31 +130,50 @@ void blit_scaled(const RenderSurface& source, RenderSurface& target, Point posit
   h = std::min<int64_t>(h, hi.y - y);
   if (w <= 0 || h <= 0) return;
   const Bitmap16& dst = *target.target();
-  // A rule that draws the source whatever lies below makes the same row of
-  // every destination row sampled from one source row: an enlarged source
-  // row is drawn once and copied. Any other rule goes over the sampled row,
-  // made once per source row, as one plain span.
-  const bool overwrites = op.overwrites(SourceKinds{}) && src->pixels() != dst.pixels();
-  static const CopyOp sample;
-  thread_local std::vector<uint16_t> sampled;
-  if (!overwrites) sampled.resize(size_t(w));
-  int64_t previous_src = -1;
-  for (int64_t i = 0; i < h; ++i, fy += step_y) {
-    uint16_t* row = dst.row(int32_t(y + i));
-    const int64_t src_y = fy >> 10;
-    if (overwrites) {
-      if (src_y == previous_src) {
-        std::memcpy(row + x, dst.row(int32_t(y + i - 1)) + x, size_t(w) * sizeof(uint16_t));
-      } else {
-        op.scaled_span(row + x, row + x + w, src->row(int32_t(src_y)), int32_t(fx0), int32_t(step_x));
-      }
-    } else {
-      if (src_y != previous_src)
-        sample.scaled_span(sampled.data(), sampled.data() + w, src->row(int32_t(src_y)), int32_t(fx0),
-                           int32_t(step_x));
-      op.copy_span(row + x, row + x + w, sampled.data());
+  if (src->pixels() == dst.pixels()) {
+    // Drawn onto itself: each row reads what the rows before it left.
+    for (int64_t i = 0; i < h; ++i, fy += step_y) {
+      uint16_t* row = dst.row(int32_t(y + i)) + x;
+      op.scaled_span(row, row + w, src->row(int32_t(fy >> 10)), int32_t(fx0), int32_t(step_x));
     }
-    previous_src = src_y;
+    return;
+  }
+  // The source column of every destination column, worked out once.
+  thread_local std::vector<int32_t> columns;
+  columns.resize(size_t(w));
+  for (int64_t i = 0; i < w; ++i) columns[size_t(i)] = int32_t((fx0 + i * step_x) >> 10);
+  // Each source row is sampled once, into the destination row itself where
+  // the rule draws the source whatever lies below, else beside it; a row
+  // the rule draws as a copy (a sampled row without pixels it blends or
+  // leaves out) is copied, and so are the destination rows after it that
+  // sample the same source row.
+  const bool always_copies = op.overwrites(SourceKinds{});
+  thread_local std::vector<uint16_t> sampled;
+  if (!always_copies) sampled.resize(size_t(w));
+  int64_t previous_src = -1;
+  const uint16_t* copy_from = nullptr;  // what the last source row came out as, when a copy
+  const SpanOp* blend = &op;            // else what draws it
+  for (int64_t i = 0; i < h; ++i, fy += step_y) {
+    uint16_t* row = dst.row(int32_t(y + i)) + x;
+    const int64_t src_y = fy >> 10;
+    if (src_y != previous_src) {
+      previous_src = src_y;
+      const uint16_t* from = src->row(int32_t(src_y));
+      uint16_t* into = always_copies ? row : sampled.data();
+      sample_row(into, from, columns.data(), w);
+      if (always_copies) {
+        copy_from = row;
+        continue;
+      }
+      const SourceKinds kinds = kinds_of(sampled.data(), w);
+      copy_from = op.overwrites(kinds) ? sampled.data() : nullptr;
+      blend = &op.for_source(kinds);
+    }
+    if (copy_from) {
+      std::memcpy(row, copy_from, size_t(w) * sizeof(uint16_t));
+    } else {
+      blend->copy_span(row, row + w, sampled.data());
+    }
   }
 }
 

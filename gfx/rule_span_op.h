@@ -1,10 +1,13 @@
 #pragma once
 // The four span loops for one per-pixel rule. Rule is a type with
 // static uint16_t apply(uint16_t d, uint16_t s); the loops inline it, so each
-// rule costs its shifts, masks and adds per pixel and nothing else.
+// rule costs its shifts, masks and adds per pixel and nothing else. A rule
+// that also has a lane form (gfx/pixel_lanes.h) draws its plain spans many
+// pixels at a time.
 
 #include <cstddef>
 
+#include "gfx/pixel_lanes.h"
 #include "gfx/span_op.h"
 
 namespace teldora {
@@ -13,11 +16,15 @@ template <typename Rule, typename Base = SpanOp>
 class RuleSpanOp : public Base {
  public:
   void copy_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src) const override {
-    // Counted and free of aliasing, so that the rule is vectorised.
-    uint16_t* __restrict d = dst_first;
-    const uint16_t* __restrict s = src;
-    const ptrdiff_t n = dst_last - dst_first;
-    for (ptrdiff_t i = 0; i < n; ++i) d[i] = Rule::apply(d[i], s[i]);
+    if constexpr (RuleWithLanes<Rule>) {
+      if (dst_last > dst_first) rule_span<Rule>(dst_first, src, dst_last - dst_first);
+    } else {
+      // Counted and free of aliasing, so that the rule is vectorised.
+      uint16_t* __restrict d = dst_first;
+      const uint16_t* __restrict s = src;
+      const ptrdiff_t n = dst_last - dst_first;
+      for (ptrdiff_t i = 0; i < n; ++i) d[i] = Rule::apply(d[i], s[i]);
+    }
   }
 
   void scaled_span(uint16_t* dst_first, uint16_t* dst_last, const uint16_t* src_row, int32_t fx,

@@ -7,6 +7,7 @@
 // chosen once per element, so the virtual call is paid per row, not per
 // pixel.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,9 @@ struct SourceKinds {
   bool has_key = true;      // some pixel is the colour key
   bool all_marked = false;  // every pixel carries the opacity mark
 };
+
+// The kinds of the n pixels from first (no key and all marked when n is 0).
+SourceKinds kinds_of(const uint16_t* first, ptrdiff_t n);
 
 class SpanOp {
  public:
@@ -51,6 +55,14 @@ class SpanOp {
   virtual bool overwrites(const SourceKinds& source) const {
     (void)source;
     return false;
+  }
+
+  // An operation that draws over a source of such kinds what this one
+  // draws, perhaps with less work per pixel; this one where there is none.
+  // It lives at least as long as this one.
+  virtual const SpanOp& for_source(const SourceKinds& source) const {
+    (void)source;
+    return *this;
   }
 };
 

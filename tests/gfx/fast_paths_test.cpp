@@ -1,9 +1,10 @@
 // The drawing loops take short cuts (rows and tiles that come out the same
 // are copied, runs between wraps go as plain spans, whole rows without
-// padding go as one span, a glyph-free part of a text box is left alone).
-// Each is checked here against a pixel-by-pixel drawing of the same rule,
-// over every rule, pictures with and without keyed and marked pixels, sizes,
-// scales, odd widths and clipping rectangles.
+// padding go as one span, a glyph-free part of a text box is left alone,
+// the rules go many pixels at a time in vector lanes of both widths). Each
+// is checked here against a pixel-by-pixel drawing of the same rule, over
+// every rule, pictures with and without keyed and marked pixels, sizes,
+// scales, odd widths, alignments and clipping rectangles.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +25,7 @@
 #include "gfx/nine_plan.h"
 #include "gfx/picture_ref.h"
 #include "gfx/pixel.h"
+#include "gfx/pixel_lanes.h"
 #include "gfx/rect_ops.h"
 #include "gfx/text_drawing.h"
 #include "gfx/text_mark_op.h"
@@ -131,6 +133,18 @@ void reference_nine_part(const Bitmap16& picture, RenderSurface& target, Point p
   }
 }
 
+// Runs body with the wide vector lanes and with the narrow ones (where the
+// processor has no wide lanes both runs take the narrow ones).
+template <typename Body>
+void for_both_lane_widths(Body body) {
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide lanes" : "narrow lanes");
+    allow_wide_lanes(wide);
+    body();
+  }
+  allow_wide_lanes(true);
+}
+
 struct Clip {
   const char* name;
   Point min, max;
@@ -144,140 +158,261 @@ constexpr Clip kClips[] = {
 };
 
 TEST(FastPaths, NinePartPicturesEqualThePixelByPixelDrawing) {
-  struct Shape {
-    const char* name;
-    Point bitmap;
-    Point p0, p1, p2, p3;  // at 96 dpi; multiplied by 2^shift below
-    Point position, size;
-  } shapes[] = {
-      {"corners and strip", {10, 9}, {0, 0}, {3, 2}, {7, 6}, {10, 9}, {-4, -3}, {41, 30}},
-      {"strip of one", {5, 5}, {0, 0}, {2, 2}, {3, 3}, {5, 5}, {1, 2}, {33, 27}},
-      {"smaller than the corners", {12, 12}, {0, 0}, {5, 5}, {7, 7}, {12, 12}, {2, 1}, {7, 8}},
-      {"empty strip", {6, 6}, {0, 0}, {3, 3}, {3, 3}, {6, 6}, {0, 0}, {30, 25}},
-      {"odd width, whole", {7, 3}, {0, 0}, {0, 0}, {7, 3}, {7, 3}, {5, 3}, {23, 19}},
-  };
-  for (const Shape& shape : shapes) {
-    for (Kinds kinds : {Kinds::Mixed, Kinds::MarkedWithoutKey, Kinds::WithoutKey, Kinds::KeyedEdges}) {
-      auto picture = picture_of(shape.bitmap.x, shape.bitmap.y, kinds, 11);
-      for (int32_t shift : {0, 1, 2}) {
-        const int32_t k = 1 << shift;
-        const Point p0{shape.p0.x * k, shape.p0.y * k}, p1{shape.p1.x * k, shape.p1.y * k};
-        const Point p2{shape.p2.x * k, shape.p2.y * k}, p3{shape.p3.x * k, shape.p3.y * k};
-        PictureRef ref(picture, p0, p1, p2, p3, shift, false);
-        for (Rule rule : kRules) {
-          auto op = op_for(rule);
-          for (const Clip& clip : kClips) {
-            SCOPED_TRACE(std::string(shape.name) + ", kinds " + std::to_string(int(kinds)) + ", shift " +
-                         std::to_string(shift) + ", " + name_of(rule) + ", clip " + clip.name);
-            RenderSurface fast = noise(37, 31, 5);
-            RenderSurface slow = noise(37, 31, 5);
-            {
-              ClipScope a(fast, clip.min, clip.max - clip.min);
-              ClipScope b(slow, clip.min, clip.max - clip.min);
-              ref.draw(fast, shape.position, shape.size, *op);
-              reference_nine_part(*picture->bitmap(), slow, shape.position, shape.size, rule, p0, p1, p2,
-                                  p3, shift);
+  for_both_lane_widths([&] {
+    struct Shape {
+      const char* name;
+      Point bitmap;
+      Point p0, p1, p2, p3;  // at 96 dpi; multiplied by 2^shift below
+      Point position, size;
+    } shapes[] = {
+        {"corners and strip", {10, 9}, {0, 0}, {3, 2}, {7, 6}, {10, 9}, {-4, -3}, {41, 30}},
+        {"strip of one", {5, 5}, {0, 0}, {2, 2}, {3, 3}, {5, 5}, {1, 2}, {33, 27}},
+        {"smaller than the corners", {12, 12}, {0, 0}, {5, 5}, {7, 7}, {12, 12}, {2, 1}, {7, 8}},
+        {"empty strip", {6, 6}, {0, 0}, {3, 3}, {3, 3}, {6, 6}, {0, 0}, {30, 25}},
+        {"odd width, whole", {7, 3}, {0, 0}, {0, 0}, {7, 3}, {7, 3}, {5, 3}, {23, 19}},
+    };
+    for (const Shape& shape : shapes) {
+      for (Kinds kinds : {Kinds::Mixed, Kinds::MarkedWithoutKey, Kinds::WithoutKey, Kinds::KeyedEdges}) {
+        auto picture = picture_of(shape.bitmap.x, shape.bitmap.y, kinds, 11);
+        for (int32_t shift : {0, 1, 2}) {
+          const int32_t k = 1 << shift;
+          const Point p0{shape.p0.x * k, shape.p0.y * k}, p1{shape.p1.x * k, shape.p1.y * k};
+          const Point p2{shape.p2.x * k, shape.p2.y * k}, p3{shape.p3.x * k, shape.p3.y * k};
+          PictureRef ref(picture, p0, p1, p2, p3, shift, false);
+          for (Rule rule : kRules) {
+            auto op = op_for(rule);
+            for (const Clip& clip : kClips) {
+              SCOPED_TRACE(std::string(shape.name) + ", kinds " + std::to_string(int(kinds)) + ", shift " +
+                           std::to_string(shift) + ", " + name_of(rule) + ", clip " + clip.name);
+              RenderSurface fast = noise(37, 31, 5);
+              RenderSurface slow = noise(37, 31, 5);
+              {
+                ClipScope a(fast, clip.min, clip.max - clip.min);
+                ClipScope b(slow, clip.min, clip.max - clip.min);
+                ref.draw(fast, shape.position, shape.size, *op);
+                reference_nine_part(*picture->bitmap(), slow, shape.position, shape.size, rule, p0, p1, p2,
+                                    p3, shift);
+              }
+              ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
             }
-            ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
           }
         }
       }
     }
-  }
+  });
+}
+
+// Plain spans go many pixels at a time, after a few one by one where the
+// destination is not aligned to the vector; every length around the lane
+// counts, at every alignment of the destination and two of the source.
+TEST(FastPaths, PlainSpansEqualTheirOnePixelRulesAtEveryAlignment) {
+  for_both_lane_widths([&] {
+    std::mt19937 random(9);
+    std::vector<uint16_t> src(320), ground(340);
+    for (uint16_t& p : src) p = pixel_of(Kinds::Mixed, random);
+    for (uint16_t& p : ground) p = uint16_t(random());
+    for (Rule rule : kRules) {
+      auto op = op_for(rule);
+      for (int32_t n : {1, 7, 8, 9, 15, 16, 17, 31, 32, 63, 64, 65, 127, 300}) {
+        for (int32_t at = 0; at < 16; ++at) {
+          for (int32_t from : {0, 3}) {
+            SCOPED_TRACE(std::string(name_of(rule)) + ", n " + std::to_string(n) + " at " +
+                         std::to_string(at) + " from " + std::to_string(from));
+            std::vector<uint16_t> fast = ground, slow = ground;
+            op->copy_span(fast.data() + at, fast.data() + at + n, src.data() + from);
+            for (int32_t i = 0; i < n; ++i)
+              slow[size_t(at + i)] = apply(rule, slow[size_t(at + i)], src[size_t(from + i)]);
+            ASSERT_EQ(fast, slow);  // and nothing beside the span changes
+          }
+        }
+      }
+    }
+  });
 }
 
 TEST(FastPaths, SpansEqualTheirOnePixelRules) {
-  std::mt19937 random(3);
-  std::vector<uint16_t> src(64);
-  for (uint16_t& p : src) p = pixel_of(Kinds::Mixed, random);
-  for (Rule rule : kRules) {
-    auto op = op_for(rule);
-    for (int32_t shift : {0, 1, 3}) {
-      for (int32_t n : {0, 1, 5, 17, 40, 129}) {
-        for (auto [wrap_start, wrap_end, x] : {std::tuple{2, 3, 2}, {2, 9, 2}, {2, 9, 8}, {0, 16, 5}}) {
-          SCOPED_TRACE(std::string(name_of(rule)) + ", shift " + std::to_string(shift) + ", n " +
-                       std::to_string(n) + ", wrap " + std::to_string(wrap_start) + ".." +
-                       std::to_string(wrap_end) + " from " + std::to_string(x));
-          const int32_t ws = wrap_start << shift, we = wrap_end << shift, from = x << shift;
-          std::vector<uint16_t> fast(size_t(n) + 1, 0x4321), slow = fast;
-          op->wrapped_span(fast.data(), src.data(), from, n, shift, ws, we);
-          for (int32_t i = 0, at = from; i < n; ++i) {
-            slow[size_t(i)] = apply(rule, slow[size_t(i)], src[size_t(at >> shift)]);
-            at = at + 1 == we ? ws : at + 1;
+  for_both_lane_widths([&] {
+    std::mt19937 random(3);
+    std::vector<uint16_t> src(64);
+    for (uint16_t& p : src) p = pixel_of(Kinds::Mixed, random);
+    for (Rule rule : kRules) {
+      auto op = op_for(rule);
+      for (int32_t shift : {0, 1, 3}) {
+        for (int32_t n : {0, 1, 5, 17, 40, 129}) {
+          for (auto [wrap_start, wrap_end, x] : {std::tuple{2, 3, 2}, {2, 9, 2}, {2, 9, 8}, {0, 16, 5}}) {
+            SCOPED_TRACE(std::string(name_of(rule)) + ", shift " + std::to_string(shift) + ", n " +
+                         std::to_string(n) + ", wrap " + std::to_string(wrap_start) + ".." +
+                         std::to_string(wrap_end) + " from " + std::to_string(x));
+            const int32_t ws = wrap_start << shift, we = wrap_end << shift, from = x << shift;
+            std::vector<uint16_t> fast(size_t(n) + 1, 0x4321), slow = fast;
+            op->wrapped_span(fast.data(), src.data(), from, n, shift, ws, we);
+            for (int32_t i = 0, at = from; i < n; ++i) {
+              slow[size_t(i)] = apply(rule, slow[size_t(i)], src[size_t(at >> shift)]);
+              at = at + 1 == we ? ws : at + 1;
+            }
+            ASSERT_EQ(fast, slow);  // and the pixel past the span stays
           }
-          ASSERT_EQ(fast, slow);  // and the pixel past the span stays
         }
       }
     }
-  }
+  });
 }
 
 TEST(FastPaths, BlitsAndFillsEqualTheirRowByRowDrawing) {
-  // Even widths have no row padding, so whole rows go as one span; odd ones
-  // are padded and go row by row.
-  for (int w : {16, 15}) {
-    for (Rule rule : kRules) {
-      auto op = op_for(rule);
+  for_both_lane_widths([&] {
+    // Even widths have no row padding, so whole rows go as one span; odd ones
+    // are padded and go row by row.
+    for (int w : {16, 15}) {
+      for (Rule rule : kRules) {
+        auto op = op_for(rule);
+        for (const Clip& clip : kClips) {
+          SCOPED_TRACE(std::to_string(w) + " wide, " + name_of(rule) + ", clip " + clip.name);
+          RenderSurface source = noise(w, 9, 7);
+          for (int y = 0; y < 9; ++y) source.target()->at(y % w, y) = kColorKey;
+          RenderSurface fast = noise(w, 9, 8), slow = noise(w, 9, 8);
+          {
+            ClipScope a(fast, clip.min, clip.max - clip.min);
+            blit(source, fast, {0, 0}, *op);
+            for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
+              for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
+                slow.target()->at(x, y) = apply(rule, slow.target()->at(x, y), source.target()->at(x, y));
+          }
+          ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+        }
+      }
       for (const Clip& clip : kClips) {
-        SCOPED_TRACE(std::to_string(w) + " wide, " + name_of(rule) + ", clip " + clip.name);
-        RenderSurface source = noise(w, 9, 7);
-        for (int y = 0; y < 9; ++y) source.target()->at(y % w, y) = kColorKey;
-        RenderSurface fast = noise(w, 9, 8), slow = noise(w, 9, 8);
+        SCOPED_TRACE(std::to_string(w) + " wide, fade and fill, clip " + clip.name);
+        RenderSurface fast = noise(w, 9, 9), slow = noise(w, 9, 9);
         {
           ClipScope a(fast, clip.min, clip.max - clip.min);
-          blit(source, fast, {0, 0}, *op);
-          for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
-            for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
-              slow.target()->at(x, y) = apply(rule, slow.target()->at(x, y), source.target()->at(x, y));
+          apply_rect(fast, {0, 0}, {w, 9}, FadeOp(80));
+          apply_rect(fast, {0, 0}, {w, 9}, FillOp::with_pixel(0x0F0F));
+          apply_rect(fast, {0, 0}, {w, 4}, FadeOp(200));
         }
+        for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
+          for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
+            slow.target()->at(x, y) = y < 4 ? fade_pixel(13, 0x0F0F) : 0x0F0F;
         ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
       }
     }
-    for (const Clip& clip : kClips) {
-      SCOPED_TRACE(std::to_string(w) + " wide, fade and fill, clip " + clip.name);
-      RenderSurface fast = noise(w, 9, 9), slow = noise(w, 9, 9);
-      {
-        ClipScope a(fast, clip.min, clip.max - clip.min);
-        apply_rect(fast, {0, 0}, {w, 9}, FadeOp(80));
-        apply_rect(fast, {0, 0}, {w, 9}, FillOp::with_pixel(0x0F0F));
-        apply_rect(fast, {0, 0}, {w, 4}, FadeOp(200));
+  });
+}
+
+TEST(FastPaths, FadesEqualTheirOnePixelFormulaAtEveryLevel) {
+  for_both_lane_widths([&] {
+    std::mt19937 random(12);
+    std::vector<uint16_t> ground(340);
+    for (uint16_t& p : ground) p = uint16_t(random());
+    for (int k = 0; k <= 16; ++k) {
+      for (auto [at, n] : {std::pair{0, 300}, {3, 17}, {1, 7}}) {
+        SCOPED_TRACE("k " + std::to_string(k) + ", " + std::to_string(n) + " from " + std::to_string(at));
+        std::vector<uint16_t> fast = ground, slow = ground;
+        FadeOp(k * 16).apply(fast.data() + at, fast.data() + at + n);
+        for (int i = at; i < at + n; ++i) slow[size_t(i)] = fade_pixel(k, slow[size_t(i)]);
+        ASSERT_EQ(fast, slow);
       }
-      for (int y = std::max(0, clip.min.y); y < std::min(9, clip.max.y); ++y)
-        for (int x = std::max(0, clip.min.x); x < std::min(w, clip.max.x); ++x)
-          slow.target()->at(x, y) = y < 4 ? fade_pixel(13, 0x0F0F) : 0x0F0F;
-      ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
+    }
+  });
+}
+
+// What decides whether a part draws as a copy: one key or one unmarked
+// pixel anywhere in a span of marked pixels, in the lanes or in the rest.
+TEST(FastPaths, KindsOfASpanSeeEveryPixel) {
+  for_both_lane_widths([&] {
+    for (ptrdiff_t n : {0, 1, 7, 8, 9, 16, 17, 63, 64, 65, 200}) {
+      for (ptrdiff_t at = 0; at < n; ++at) {
+        SCOPED_TRACE(std::to_string(n) + " pixels, odd one at " + std::to_string(at));
+        std::vector<uint16_t> span(size_t(n) + 1, 0x1234 | kOpacityMark);
+        span[size_t(n)] = kColorKey;  // past the span: never looked at
+        span[size_t(at)] = kColorKey;
+        SourceKinds kinds = kinds_of(span.data(), n);
+        EXPECT_TRUE(kinds.has_key);
+        EXPECT_FALSE(kinds.all_marked);  // the key has no mark
+        span[size_t(at)] = 0x1214;  // no mark
+        kinds = kinds_of(span.data(), n);
+        EXPECT_FALSE(kinds.has_key);
+        EXPECT_FALSE(kinds.all_marked);
+        span[size_t(at)] = 0xFFFF;
+        kinds = kinds_of(span.data(), n);
+        ASSERT_FALSE(kinds.has_key);
+        ASSERT_TRUE(kinds.all_marked);
+      }
+    }
+  });
+}
+
+// Fills larger than a core's cache go by another store than small ones; at
+// both sizes the first and last pixel may lie off a word.
+TEST(FastPaths, LargeAndSmallFillsSetExactlyTheirSpan) {
+  const FillOp fill = FillOp::with_pixel(0xA5C3);
+  for (size_t n : {size_t(5), size_t(1000), (size_t(1) << 19) + 1, (size_t(1) << 20) + 2}) {
+    for (size_t at : {0, 1}) {
+      SCOPED_TRACE(std::to_string(n) + " pixels from " + std::to_string(at));
+      std::vector<uint16_t> pixels(n + 4, 0x1111);
+      fill.apply(pixels.data() + at, pixels.data() + at + n);
+      for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], i >= at && i < at + n ? 0xA5C3 : 0x1111) << "at " << i;
     }
   }
 }
 
 TEST(FastPaths, ScaledBlitsEqualTheirSampling) {
-  for (Rule rule : kRules) {
-    auto op = op_for(rule);
-    for (Point size : {Point{30, 21}, Point{7, 3}, Point{10, 10}, Point{31, 40}}) {
-      for (const Clip& clip : kClips) {
-        SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
-                     std::to_string(size.y) + ", clip " + clip.name);
-        RenderSurface source = noise(10, 10, 1);
-        source.target()->at(3, 3) = kColorKey;
-        RenderSurface fast = noise(37, 43, 2), slow = noise(37, 43, 2);
-        const Point at{-2, 1};
-        {
-          ClipScope a(fast, clip.min, clip.max - clip.min);
-          blit_scaled(source, fast, at, size, *op);
-        }
-        const int32_t step_x = 10 * 1024 / size.x, step_y = 10 * 1024 / size.y;
-        for (int32_t j = 0; j < size.y; ++j) {
-          for (int32_t i = 0; i < size.x; ++i) {
-            const int32_t x = at.x + i, y = at.y + j;
-            if (x < std::max(0, clip.min.x) || x >= std::min(37, clip.max.x) ||
-                y < std::max(0, clip.min.y) || y >= std::min(43, clip.max.y))
-              continue;
-            uint16_t& d = slow.target()->at(x, y);
-            d = apply(rule, d, source.target()->at((i * step_x) >> 10, (j * step_y) >> 10));
+  for_both_lane_widths([&] {
+    for (Rule rule : kRules) {
+      auto op = op_for(rule);
+      for (Point size : {Point{30, 21}, Point{7, 3}, Point{10, 10}, Point{31, 40}}) {
+        for (const Clip& clip : kClips) {
+          SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
+                       std::to_string(size.y) + ", clip " + clip.name);
+          // Even rows marked all through, so that some sampled rows draw
+          // as copies under every rule; one keyed pixel in an odd row.
+          RenderSurface source = noise(10, 10, 1);
+          for (int y = 0; y < 10; y += 2)
+            for (int x = 0; x < 10; ++x) source.target()->at(x, y) |= kOpacityMark;
+          source.target()->at(3, 3) = kColorKey;
+          RenderSurface fast = noise(37, 43, 2), slow = noise(37, 43, 2);
+          const Point at{-2, 1};
+          {
+            ClipScope a(fast, clip.min, clip.max - clip.min);
+            blit_scaled(source, fast, at, size, *op);
           }
+          const int32_t step_x = 10 * 1024 / size.x, step_y = 10 * 1024 / size.y;
+          for (int32_t j = 0; j < size.y; ++j) {
+            for (int32_t i = 0; i < size.x; ++i) {
+              const int32_t x = at.x + i, y = at.y + j;
+              if (x < std::max(0, clip.min.x) || x >= std::min(37, clip.max.x) ||
+                  y < std::max(0, clip.min.y) || y >= std::min(43, clip.max.y))
+                continue;
+              uint16_t& d = slow.target()->at(x, y);
+              d = apply(rule, d, source.target()->at((i * step_x) >> 10, (j * step_y) >> 10));
+            }
+          }
+          ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
         }
-        ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
       }
+    }
+  });
+}
+
+// A surface scaled onto itself: each row reads what the rows drawn before
+// it left, pixel after pixel.
+TEST(FastPaths, ScaledBlitsOntoTheirOwnSourceReadWhatTheyDrew) {
+  for (Rule rule : {Rule::Copy, Rule::Alpha0, Rule::Alpha2}) {
+    auto op = op_for(rule);
+    for (Point size : {Point{17, 13}, Point{5, 4}}) {
+      SCOPED_TRACE(std::string(name_of(rule)) + ", " + std::to_string(size.x) + " x " +
+                   std::to_string(size.y));
+      RenderSurface fast = noise(11, 9, 4), slow = noise(11, 9, 4);
+      fast.target()->at(2, 1) = kColorKey;
+      slow.target()->at(2, 1) = kColorKey;
+      blit_scaled(fast, fast, {0, 0}, size, *op);
+      const int32_t step_x = 11 * 1024 / size.x, step_y = 9 * 1024 / size.y;
+      for (int32_t j = 0; j < size.y && j < 9; ++j)
+        for (int32_t i = 0; i < size.x && i < 11; ++i) {
+          uint16_t& d = slow.target()->at(i, j);
+          d = apply(rule, d, slow.target()->at((i * step_x) >> 10, (j * step_y) >> 10));
+        }
+      ASSERT_EQ(test::pixels_of(fast), test::pixels_of(slow));
     }
   }
 }
