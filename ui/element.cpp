@@ -13,6 +13,7 @@
 #include "skin/skin_format.h"
 #include "skin/vocabulary.h"
 #include "ui/anchor.h"
+#include "ui/cover.h"
 #include "ui/element_factory.h"
 #include "ui/element_observer.h"
 #include "ui/visibility_transition.h"
@@ -179,9 +180,62 @@ bool Element::in_motion() const {
   return false;
 }
 
-void Element::draw(RenderSurface& target, Point offset) {
-  for (const auto& child : m_children)
-    child->draw_element(target, offset + child->position() - position());
+void Element::draw(RenderSurface& target, Point offset) { draw_children(target, offset); }
+
+void Element::draw_children(RenderSurface& target, Point offset) {
+  const size_t n = m_children.size();
+  if (!Cover::enabled() || n == 0) {
+    for (const auto& child : m_children)
+      child->draw_element(target, offset + child->position() - position());
+    return;
+  }
+  // One cover per child, from the top-most down: what is over this element
+  // and what the children after the child paint.
+  constexpr size_t kOnStack = 12;
+  Cover on_stack[kOnStack];
+  std::vector<Cover> on_heap;
+  Cover* covers = on_stack;
+  if (n > kOnStack) {
+    on_heap.resize(n);
+    covers = on_heap.data();
+  }
+  const Cover* above = CoverScope::current(target);
+  Cover over = above ? *above : Cover();
+  for (size_t i = n; i-- > 0;) {
+    covers[i] = over;
+    if (i > 0) {
+      Element& child = *m_children[i];
+      child.cover_of(offset + child.position() - position(), over);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Element& child = *m_children[i];
+    const CoverScope scope(target, covers[i]);
+    child.draw_element(target, offset + child.position() - position());
+  }
+}
+
+void Element::add_cover(Point offset, Cover& cover) { add_children_cover(offset, cover); }
+
+void Element::add_children_cover(Point offset, Cover& cover) {
+  for (const auto& child : m_children) child->cover_of(offset + child->position() - position(), cover);
+}
+
+void Element::cover_of(Point offset, Cover& cover) {
+  if (!m_visible || (m_transition && m_transition->running())) return;
+  if (m_cache) {
+    // The cache is filled with the colour key and copied whole.
+    if (m_cache_opaque) cover.add(CoverRect::of(offset, size()));
+    return;
+  }
+  add_cover(offset, cover);
+}
+
+void Element::mark_drawn() {
+  if (m_transition && m_transition->running()) return;
+  if (!m_visible) return;
+  m_dirty = false;
+  for (const auto& child : m_children) child->mark_drawn();
 }
 
 void Element::layout_children_x() {
@@ -376,7 +430,16 @@ void Element::draw_element(RenderSurface& target, Point offset) {
   }
   if (!m_visible) return;
   if (m_cache) {
-    blit(render_cache(), target, offset, *m_cache_blit);
+    if (covered(target, offset, size())) {
+      // Nothing of it would be seen. A cache that is out of date is let go
+      // rather than painted; it is painted whole when it is next seen.
+      if (m_dirty) {
+        m_cache_surface.recreate({0, 0});
+        mark_drawn();
+      }
+    } else {
+      blit(render_cache(), target, offset, *m_cache_blit);
+    }
   } else {
     draw(target, offset);
   }
@@ -435,6 +498,7 @@ void Element::set_cache(bool cache, int32_t alpha) {
     m_cache_blit.reset();
     return;
   }
+  m_cache_opaque = alpha == -1;
   if (alpha == -1) {
     m_cache_blit = std::make_unique<CopyOp>();
   } else {

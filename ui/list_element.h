@@ -53,6 +53,11 @@ class ListElement : public Element {
   // Moving, springing back, or items growing in or shrinking away.
   bool in_motion() const override;
   void draw(RenderSurface& target, Point offset) override;
+  // The rows' covers in their bands, and the list's own children's where
+  // no row is; the window is refilled first, as draw does.
+  void add_cover(Point offset, Cover& cover) override;
+  // Refills and counts the rows as drawn, as draw would.
+  void mark_drawn() override;
   void layout_children_x() override;
   void layout_children_y() override;
   void measure_y(MeasurePair& pair) override;
