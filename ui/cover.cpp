@@ -15,6 +15,7 @@ struct CurrentCover {
   const Cover* cover = nullptr;
 };
 thread_local CurrentCover t_current;
+thread_local uint64_t t_pass = 0;
 
 // The union of a and b when it is a rectangle itself.
 bool join(const CoverRect& a, const CoverRect& b, CoverRect& out) {
@@ -136,6 +137,13 @@ size_t Cover::open_parts(const CoverRect& rect, CoverRect (&parts)[kMaxParts]) c
 void Cover::set_enabled(bool enabled) { g_enabled = enabled; }
 bool Cover::enabled() { return g_enabled; }
 
+CoverScope::CoverScope(const RenderSurface& target)
+    : m_saved_target(t_current.target), m_saved_cover(t_current.cover) {
+  ++t_pass;
+  t_current.target = &target;
+  t_current.cover = nullptr;
+}
+
 CoverScope::CoverScope(const RenderSurface& target, const Cover& cover)
     : m_cover(cover), m_saved_target(t_current.target), m_saved_cover(t_current.cover) {
   t_current.target = &target;
@@ -152,6 +160,10 @@ const Cover* CoverScope::current(const RenderSurface& target) {
   const Cover* cover = t_current.cover;
   return cover && !cover->empty() ? cover : nullptr;
 }
+
+bool CoverScope::within(const RenderSurface& target) { return t_current.target == &target; }
+
+uint64_t CoverScope::pass() { return t_current.target ? t_pass : 0; }
 
 bool covered(const RenderSurface& target, Point position, Point size) {
   const Cover* cover = CoverScope::current(target);

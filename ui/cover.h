@@ -100,6 +100,8 @@ class Cover {
 // Lays a copy of cover over target until the scope ends; scopes nest.
 class CoverScope {
  public:
+  // Begins a new draw pass over target, with no cover yet.
+  explicit CoverScope(const RenderSurface& target);
   CoverScope(const RenderSurface& target, const Cover& cover);
   ~CoverScope();
   CoverScope(const CoverScope&) = delete;
@@ -108,6 +110,12 @@ class CoverScope {
   // The cover over target now: null when there is none, for another
   // surface, or when leaving out is switched off.
   static const Cover* current(const RenderSurface& target);
+  // Whether a draw pass over target is under way.
+  static bool within(const RenderSurface& target);
+  // The draw pass under way on any target, 0 when none is. Within one pass
+  // the tree does not change, so a cover worked out once may be kept for
+  // the rest of it.
+  static uint64_t pass();
 
  private:
   Cover m_cover;

@@ -228,7 +228,21 @@ void Element::cover_of(Point offset, Cover& cover) {
     if (m_cache_opaque) cover.add(CoverRect::of(offset, size()));
     return;
   }
-  add_cover(offset, cover);
+  // Each ancestor asks while one frame is drawn: a cover of at most one
+  // rectangle is kept for the rest of the pass.
+  const uint64_t pass = CoverScope::pass();
+  if (pass != 0 && pass == m_cover_pass && offset == m_cover_offset) {
+    cover.add(m_cover_rect);
+    return;
+  }
+  Cover mine;
+  add_cover(offset, mine);
+  if (pass != 0 && mine.size() <= 1) {
+    m_cover_pass = pass;
+    m_cover_offset = offset;
+    m_cover_rect = mine.empty() ? CoverRect{} : mine[0];
+  }
+  cover.add(mine);
 }
 
 void Element::mark_drawn() {
@@ -424,6 +438,12 @@ const MeasurePair& Element::natural_y() {
 // --- Drawing ---
 
 void Element::draw_element(RenderSurface& target, Point offset) {
+  if (!CoverScope::within(target)) {
+    // A draw pass over target begins here.
+    const CoverScope pass(target);
+    draw_element(target, offset);
+    return;
+  }
   if (m_transition && m_transition->running()) {
     m_transition->draw(target, offset);
     return;

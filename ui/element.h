@@ -25,6 +25,7 @@
 
 #include "gfx/point.h"
 #include "gfx/render_surface.h"
+#include "ui/cover.h"
 #include "skin/skin_node.h"
 #include "skin/vocabulary.h"
 #include "ui/input_events.h"
@@ -297,6 +298,11 @@ class Element {
   bool m_cache = false;
   // The cache blit is a plain copy: the cache paints its whole rectangle.
   bool m_cache_opaque = false;
+  // The cover kept from cover_of: the draw pass, the offset, its one
+  // rectangle (empty for none).
+  uint64_t m_cover_pass = 0;
+  Point m_cover_offset;
+  CoverRect m_cover_rect{};
   std::unique_ptr<SpanOp> m_cache_blit;
   std::vector<std::unique_ptr<Element>> m_children;
 };

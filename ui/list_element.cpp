@@ -715,6 +715,19 @@ bool ListElement::on_key(const KeyEvent& event) {
 // --- Drawing ---
 
 void ListElement::add_cover(Point at, Cover& cover) {
+  const uint64_t pass = CoverScope::pass();
+  if (pass != 0 && pass == m_cover_pass && at == m_cover_offset) {
+    cover.add(m_cover);
+    return;
+  }
+  m_cover_pass = pass;
+  m_cover_offset = at;
+  m_cover = Cover();
+  add_own_cover(at, m_cover);
+  cover.add(m_cover);
+}
+
+void ListElement::add_own_cover(Point at, Cover& cover) {
   refill();
   const CoverRect box = CoverRect::of(at, size());
   const int32_t top = floor_offset(m_motion.offset());
