@@ -10,12 +10,9 @@ namespace {
 
 bool g_enabled = true;
 
-struct CurrentCover {
-  const RenderSurface* target = nullptr;
-  const Cover* cover = nullptr;
-};
-thread_local CurrentCover t_current;
-thread_local uint64_t t_pass = 0;
+thread_local CoverScope::Current t_current;
+// The number of the last draw pass begun.
+thread_local uint64_t t_passes = 0;
 
 // The union of a and b when it is a rectangle itself.
 bool join(const CoverRect& a, const CoverRect& b, CoverRect& out) {
@@ -137,23 +134,19 @@ size_t Cover::open_parts(const CoverRect& rect, CoverRect (&parts)[kMaxParts]) c
 void Cover::set_enabled(bool enabled) { g_enabled = enabled; }
 bool Cover::enabled() { return g_enabled; }
 
-CoverScope::CoverScope(const RenderSurface& target)
-    : m_saved_target(t_current.target), m_saved_cover(t_current.cover) {
-  ++t_pass;
+CoverScope::CoverScope(const RenderSurface& target) : m_saved(t_current) {
   t_current.target = &target;
   t_current.cover = nullptr;
+  t_current.pass = ++t_passes;
 }
 
 CoverScope::CoverScope(const RenderSurface& target, const Cover& cover)
-    : m_cover(cover), m_saved_target(t_current.target), m_saved_cover(t_current.cover) {
+    : m_cover(cover), m_saved(t_current) {
   t_current.target = &target;
   t_current.cover = &m_cover;
 }
 
-CoverScope::~CoverScope() {
-  t_current.target = m_saved_target;
-  t_current.cover = m_saved_cover;
-}
+CoverScope::~CoverScope() { t_current = m_saved; }
 
 const Cover* CoverScope::current(const RenderSurface& target) {
   if (!g_enabled || t_current.target != &target) return nullptr;
@@ -163,7 +156,7 @@ const Cover* CoverScope::current(const RenderSurface& target) {
 
 bool CoverScope::within(const RenderSurface& target) { return t_current.target == &target; }
 
-uint64_t CoverScope::pass() { return t_current.target ? t_pass : 0; }
+uint64_t CoverScope::pass() { return t_current.pass; }
 
 bool covered(const RenderSurface& target, Point position, Point size) {
   const Cover* cover = CoverScope::current(target);

@@ -112,15 +112,21 @@ class CoverScope {
   static const Cover* current(const RenderSurface& target);
   // Whether a draw pass over target is under way.
   static bool within(const RenderSurface& target);
-  // The draw pass under way on any target, 0 when none is. Within one pass
-  // the tree does not change, so a cover worked out once may be kept for
-  // the rest of it.
+  // The number of the draw pass under way, 0 when none is; a pass into a
+  // cache inside another has its own. Within one pass the tree does not
+  // change, so a cover worked out once may be kept for the rest of it.
   static uint64_t pass();
+
+  // What is under way: the target, its cover, the pass.
+  struct Current {
+    const RenderSurface* target = nullptr;
+    const Cover* cover = nullptr;
+    uint64_t pass = 0;  // 0 outside every pass
+  };
 
  private:
   Cover m_cover;
-  const RenderSurface* m_saved_target;
-  const Cover* m_saved_cover;
+  Current m_saved;
 };
 
 // Whether the visible part of the box on target lies under the current
