@@ -68,12 +68,16 @@ void Cover::add(const CoverRect& rect) {
   }
   if (m_count < kMaxRects) {
     m_rects[m_count++] = r;
+    ++m_changes;
     return;
   }
   size_t smallest = 0;
   for (size_t i = 1; i < m_count; ++i)
     if (m_rects[i].area() < m_rects[smallest].area()) smallest = i;
-  if (m_rects[smallest].area() < r.area()) m_rects[smallest] = r;
+  if (m_rects[smallest].area() < r.area()) {
+    m_rects[smallest] = r;
+    ++m_changes;
+  }
 }
 
 void Cover::add(const Cover& other) {
@@ -81,6 +85,7 @@ void Cover::add(const Cover& other) {
 }
 
 void Cover::clip_to(const CoverRect& box) {
+  ++m_changes;
   for (size_t i = m_count; i-- > 0;) {
     m_rects[i] = m_rects[i].intersection(box);
     if (m_rects[i].empty()) remove(i);
@@ -140,10 +145,9 @@ CoverScope::CoverScope(const RenderSurface& target) : m_saved(t_current) {
   t_current.pass = ++t_passes;
 }
 
-CoverScope::CoverScope(const RenderSurface& target, const Cover& cover)
-    : m_cover(cover), m_saved(t_current) {
+CoverScope::CoverScope(const RenderSurface& target, const Cover* cover) : m_saved(t_current) {
   t_current.target = &target;
-  t_current.cover = &m_cover;
+  t_current.cover = cover;
 }
 
 CoverScope::~CoverScope() { t_current = m_saved; }

@@ -60,11 +60,14 @@ class Cover {
   Cover(const Cover& other) { *this = other; }
   Cover& operator=(const Cover& other) {
     m_count = other.m_count;
+    m_changes = other.m_changes;
     for (size_t i = 0; i < m_count; ++i) m_rects[i] = other.m_rects[i];
     return *this;
   }
 
   bool empty() const { return m_count == 0; }
+  // Counts the changes made to the cover: equal counts, equal covers.
+  uint32_t changes() const { return m_changes; }
   size_t size() const { return m_count; }
   const CoverRect& operator[](size_t i) const { return m_rects[i]; }
 
@@ -95,14 +98,16 @@ class Cover {
 
   CoverRect m_rects[kMaxRects];
   size_t m_count = 0;
+  uint32_t m_changes = 0;
 };
 
-// Lays a copy of cover over target until the scope ends; scopes nest.
+// Lays cover (which must outlive the scope; null for none) over target
+// until the scope ends; scopes nest.
 class CoverScope {
  public:
   // Begins a new draw pass over target, with no cover yet.
   explicit CoverScope(const RenderSurface& target);
-  CoverScope(const RenderSurface& target, const Cover& cover);
+  CoverScope(const RenderSurface& target, const Cover* cover);
   ~CoverScope();
   CoverScope(const CoverScope&) = delete;
   CoverScope& operator=(const CoverScope&) = delete;
@@ -125,7 +130,6 @@ class CoverScope {
   };
 
  private:
-  Cover m_cover;
   Current m_saved;
 };
 

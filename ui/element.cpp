@@ -189,28 +189,41 @@ void Element::draw_children(RenderSurface& target, Point offset) {
       child->draw_element(target, offset + child->position() - position());
     return;
   }
-  // One cover per child, from the top-most down: what is over this element
-  // and what the children after the child paint.
+  // The cover over each child, from the top-most down: what is over this
+  // element and what the children after the child paint. Children that
+  // add nothing share the cover of the one after them, so a cover is
+  // copied only where it grew.
   constexpr size_t kOnStack = 12;
-  Cover on_stack[kOnStack];
-  std::vector<Cover> on_heap;
-  Cover* covers = on_stack;
+  Cover grown_on_stack[kOnStack];
+  const Cover* over_on_stack[kOnStack];
+  std::vector<Cover> grown_on_heap;
+  std::vector<const Cover*> over_on_heap;
+  Cover* grown = grown_on_stack;
+  const Cover** over = over_on_stack;
   if (n > kOnStack) {
-    on_heap.resize(n);
-    covers = on_heap.data();
+    grown_on_heap.resize(n);
+    over_on_heap.resize(n);
+    grown = grown_on_heap.data();
+    over = over_on_heap.data();
   }
   const Cover* above = CoverScope::current(target);
-  Cover over = above ? *above : Cover();
+  Cover sum = above ? *above : Cover();
+  const Cover* current = above;
+  size_t count = 0;
   for (size_t i = n; i-- > 0;) {
-    covers[i] = over;
-    if (i > 0) {
-      Element& child = *m_children[i];
-      child.cover_of(offset + child.position() - position(), over);
+    over[i] = current;
+    if (i == 0) break;
+    Element& child = *m_children[i];
+    const uint32_t before = sum.changes();
+    child.cover_of(offset + child.position() - position(), sum);
+    if (sum.changes() != before) {
+      grown[count] = sum;
+      current = &grown[count++];
     }
   }
   for (size_t i = 0; i < n; ++i) {
     Element& child = *m_children[i];
-    const CoverScope scope(target, covers[i]);
+    const CoverScope scope(target, over[i]);
     child.draw_element(target, offset + child.position() - position());
   }
 }
