@@ -8,8 +8,12 @@
 // painted again) at 480 x 800 and 720 x 1440, beside one memcpy of the same
 // frame in the same run: the gallery's two sheets (their own skin), the
 // widgets sheet while its list flings, and the main form's three pages on
-// the default skin over 2,000 contacts. The "x_memcpy" counter is the
-// ratio to BM_FrameMemcpy of the same size.
+// the default skin over 2,000 contacts, and every other screen of the
+// shipped skin (bench/shipped_screens.h): the open menu, the contact
+// selector, the card in view and edit mode with a photo and many fields,
+// the field editor, the name editor and the field chooser. The "x_memcpy"
+// counter is the ratio to BM_FrameMemcpy of the same size. Marking the
+// tree dirty is done before each timed redraw, outside its time.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "bench/loaded_document.h"
+#include "bench/shipped_screens.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "gfx/fill_op.h"
@@ -305,21 +310,32 @@ class RatioTimer {
     double& reference = memcpy_seconds()[m_size.w];
     if (reference == 0) reference = time_memcpy(m_size.w, m_size.h);
     m_state.counters["x_memcpy"] = median_of(m_times) / reference;
-    m_state.SetLabel(std::to_string(m_size.w) + "x" + std::to_string(m_size.h));
+    m_state.SetLabel(m_name + std::to_string(m_size.w) + "x" + std::to_string(m_size.h));
   }
   template <typename Body>
   void run(Body body) {
+    run([] {}, body);
+  }
+  // prepare runs before each timed body, outside the time.
+  template <typename Prepare, typename Body>
+  void run(Prepare prepare, Body body) {
     for (auto _ : m_state) {
+      m_state.PauseTiming();
+      prepare();
+      m_state.ResumeTiming();
       const auto start = std::chrono::steady_clock::now();
       body();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       m_times.push_back(took.count());
     }
   }
+  // Shown before the frame size in the label.
+  void set_name(std::string name) { m_name = std::move(name) + " "; }
 
  private:
   benchmark::State& m_state;
   FrameSize m_size;
+  std::string m_name;
   std::vector<double> m_times;
 };
 
@@ -356,8 +372,8 @@ void BM_RedrawGallerySheet(benchmark::State& state) {
       state.SkipWithError("no gallery skin (build skin_gallery)");
     } else {
       RatioTimer timer(state, sheet.size);
-      timer.run([&] {
-        mark_all_dirty(sheet.screen);
+      timer.run([&] { mark_all_dirty(sheet.screen); },
+                [&] {
         sheet.screen.draw_element(sheet.frame, {0, 0});
         benchmark::DoNotOptimize(sheet.frame.target()->pixels());
       });
@@ -450,8 +466,8 @@ void BM_RedrawMainForm(benchmark::State& state) {
     } else {
       screens.show(tabs[state.range(0)]);
       RatioTimer timer(state, screens.size);
-      timer.run([&] {
-        mark_all_dirty(*screens.form);
+      timer.run([&] { mark_all_dirty(*screens.form); },
+                [&] {
         screens.form->draw_element(screens.frame, {0, 0});
         benchmark::DoNotOptimize(screens.frame.target()->pixels());
       });
@@ -460,6 +476,38 @@ void BM_RedrawMainForm(benchmark::State& state) {
   unregister_element_types();
 }
 BENCHMARK(BM_RedrawMainForm)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"page", "size"});
+
+}  // namespace
+}  // namespace teldora
+
+namespace teldora {
+namespace {
+
+// Every other screen of the shipped skin, redrawn whole.
+void BM_RedrawScreen(benchmark::State& state) {
+  register_element_types();
+  {
+    const FrameSize size = kSizes[state.range(1)];
+    bench::ShippedScreens screens(size.w, size.h, size.dpi);
+    const size_t index = size_t(state.range(0)) + 3;  // after the main form's pages
+    if (!screens.ready) {
+      state.SkipWithError("no default skin (build teldora_data)");
+    } else {
+      Element* root = screens.show(index);
+      RenderSurface frame(Point{size.w, size.h});
+      root->draw_element(frame, {0, 0});
+      RatioTimer timer(state, size);
+      timer.set_name(screens.screens[index].name);
+      timer.run([&] { mark_all_dirty(*root); },
+                [&] {
+                  root->draw_element(frame, {0, 0});
+                  benchmark::DoNotOptimize(frame.target()->pixels());
+                });
+    }
+  }
+  unregister_element_types();
+}
+BENCHMARK(BM_RedrawScreen)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->ArgNames({"screen", "size"});
 
 }  // namespace
 }  // namespace teldora

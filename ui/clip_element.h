@@ -12,6 +12,8 @@ class ClipElement : public Element {
   ~ClipElement() override;
 
   void draw(RenderSurface& target, Point offset) override;
+  // The children's covers inside the rectangle.
+  void add_cover(Point offset, Cover& cover) override;
 };
 
 }  // namespace teldora

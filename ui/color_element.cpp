@@ -3,6 +3,7 @@
 #include "gfx/fill_op.h"
 #include "gfx/loaded_skin.h"
 #include "gfx/rect_ops.h"
+#include "ui/cover.h"
 
 namespace teldora {
 
@@ -15,8 +16,21 @@ void ColorElement::load(const LoadedSkin& skin, SkinNode node) {
 }
 
 void ColorElement::draw(RenderSurface& target, Point offset) {
-  apply_rect(target, offset, size(), FillOp(m_color));
+  const FillOp fill(m_color);
+  const Cover* cover = CoverScope::current(target);
+  if (!cover) {
+    apply_rect(target, offset, size(), fill);
+    return;
+  }
+  CoverRect parts[Cover::kMaxParts];
+  const size_t n = cover->open_parts(visible_part(target, offset, size()), parts);
+  for (size_t i = 0; i < n; ++i) {
+    const CoverRect& part = parts[i];
+    apply_rect(target, {part.x0, part.y0}, {part.x1 - part.x0, part.y1 - part.y0}, fill);
+  }
 }
+
+void ColorElement::add_cover(Point offset, Cover& cover) { cover.add(CoverRect::of(offset, size())); }
 
 void ColorElement::set_color(Rgba color) {
   if (color == m_color) return;

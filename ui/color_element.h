@@ -14,7 +14,10 @@ class ColorElement : public Element {
   ~ColorElement() override;
 
   void load(const LoadedSkin& skin, SkinNode node) override;
+  // Fills the rectangle, leaving out what lies under the cover.
   void draw(RenderSurface& target, Point offset) override;
+  // The whole rectangle: a fill paints every pixel.
+  void add_cover(Point offset, Cover& cover) override;
 
   Rgba color() const { return m_color; }
   // Marks dirty up when the colour changes.

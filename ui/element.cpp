@@ -13,6 +13,7 @@
 #include "skin/skin_format.h"
 #include "skin/vocabulary.h"
 #include "ui/anchor.h"
+#include "ui/cover.h"
 #include "ui/element_factory.h"
 #include "ui/element_observer.h"
 #include "ui/visibility_transition.h"
@@ -179,9 +180,89 @@ bool Element::in_motion() const {
   return false;
 }
 
-void Element::draw(RenderSurface& target, Point offset) {
-  for (const auto& child : m_children)
-    child->draw_element(target, offset + child->position() - position());
+void Element::draw(RenderSurface& target, Point offset) { draw_children(target, offset); }
+
+void Element::draw_children(RenderSurface& target, Point offset) {
+  const size_t n = m_children.size();
+  if (!Cover::enabled() || n == 0) {
+    for (const auto& child : m_children)
+      child->draw_element(target, offset + child->position() - position());
+    return;
+  }
+  // The cover over each child, from the top-most down: what is over this
+  // element and what the children after the child paint. Children that
+  // add nothing share the cover of the one after them, so a cover is
+  // copied only where it grew.
+  constexpr size_t kOnStack = 12;
+  Cover grown_on_stack[kOnStack];
+  const Cover* over_on_stack[kOnStack];
+  std::vector<Cover> grown_on_heap;
+  std::vector<const Cover*> over_on_heap;
+  Cover* grown = grown_on_stack;
+  const Cover** over = over_on_stack;
+  if (n > kOnStack) {
+    grown_on_heap.resize(n);
+    over_on_heap.resize(n);
+    grown = grown_on_heap.data();
+    over = over_on_heap.data();
+  }
+  const Cover* above = CoverScope::current(target);
+  Cover sum = above ? *above : Cover();
+  const Cover* current = above;
+  size_t count = 0;
+  for (size_t i = n; i-- > 0;) {
+    over[i] = current;
+    if (i == 0) break;
+    Element& child = *m_children[i];
+    const uint32_t before = sum.changes();
+    child.cover_of(offset + child.position() - position(), sum);
+    if (sum.changes() != before) {
+      grown[count] = sum;
+      current = &grown[count++];
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Element& child = *m_children[i];
+    const CoverScope scope(target, over[i]);
+    child.draw_element(target, offset + child.position() - position());
+  }
+}
+
+void Element::add_cover(Point offset, Cover& cover) { add_children_cover(offset, cover); }
+
+void Element::add_children_cover(Point offset, Cover& cover) {
+  for (const auto& child : m_children) child->cover_of(offset + child->position() - position(), cover);
+}
+
+void Element::cover_of(Point offset, Cover& cover) {
+  if (!m_visible || (m_transition && m_transition->running())) return;
+  if (m_cache) {
+    // The cache is filled with the colour key and copied whole.
+    if (m_cache_opaque) cover.add(CoverRect::of(offset, size()));
+    return;
+  }
+  // Each ancestor asks while one frame is drawn: a cover of at most one
+  // rectangle is kept for the rest of the pass.
+  const uint64_t pass = CoverScope::pass();
+  if (pass != 0 && pass == m_cover_pass && offset == m_cover_offset) {
+    cover.add(m_cover_rect);
+    return;
+  }
+  Cover mine;
+  add_cover(offset, mine);
+  if (pass != 0 && mine.size() <= 1) {
+    m_cover_pass = pass;
+    m_cover_offset = offset;
+    m_cover_rect = mine.empty() ? CoverRect{} : mine[0];
+  }
+  cover.add(mine);
+}
+
+void Element::mark_drawn() {
+  if (m_transition && m_transition->running()) return;
+  if (!m_visible) return;
+  m_dirty = false;
+  for (const auto& child : m_children) child->mark_drawn();
 }
 
 void Element::layout_children_x() {
@@ -370,13 +451,28 @@ const MeasurePair& Element::natural_y() {
 // --- Drawing ---
 
 void Element::draw_element(RenderSurface& target, Point offset) {
+  if (!CoverScope::within(target)) {
+    // A draw pass over target begins here.
+    const CoverScope pass(target);
+    draw_element(target, offset);
+    return;
+  }
   if (m_transition && m_transition->running()) {
     m_transition->draw(target, offset);
     return;
   }
   if (!m_visible) return;
   if (m_cache) {
-    blit(render_cache(), target, offset, *m_cache_blit);
+    if (covered(target, offset, size())) {
+      // Nothing of it would be seen. A cache that is out of date is let go
+      // rather than painted; it is painted whole when it is next seen.
+      if (m_dirty) {
+        m_cache_surface.recreate({0, 0});
+        mark_drawn();
+      }
+    } else {
+      blit(render_cache(), target, offset, *m_cache_blit);
+    }
   } else {
     draw(target, offset);
   }
@@ -435,6 +531,7 @@ void Element::set_cache(bool cache, int32_t alpha) {
     m_cache_blit.reset();
     return;
   }
+  m_cache_opaque = alpha == -1;
   if (alpha == -1) {
     m_cache_blit = std::make_unique<CopyOp>();
   } else {

@@ -25,6 +25,7 @@
 
 #include "gfx/point.h"
 #include "gfx/render_surface.h"
+#include "ui/cover.h"
 #include "skin/skin_node.h"
 #include "skin/vocabulary.h"
 #include "ui/input_events.h"
@@ -32,6 +33,7 @@
 
 namespace teldora {
 
+class Cover;
 class ElementObserver;
 class LoadedSkin;
 class SpanOp;
@@ -93,8 +95,19 @@ class Element {
   virtual bool in_motion() const;
 
   // Draws the element with its top-left corner at offset on target.
-  // The default draws the children, each at its position relative to this.
+  // The default draws the children, each at its position relative to this,
+  // under the cover of the children after it (ui/cover.h).
   virtual void draw(RenderSurface& target, Point offset);
+
+  // Adds to cover where draw(target, offset) surely paints every pixel,
+  // whatever lies there. The default gives its children's covers, as the
+  // default draw paints them; a class that draws otherwise says its own
+  // (nothing is always right). Called through cover_of.
+  virtual void add_cover(Point offset, Cover& cover);
+
+  // Counts the element and its subtree as drawn without painting them (they
+  // lie under a cover): what draw_element leaves clean becomes clean.
+  virtual void mark_drawn();
 
   // Place every child inside this element by its anchors, along x or y.
   virtual void layout_children_x();
@@ -175,6 +188,10 @@ class Element {
   // The cache surface, repainted when the element is dirty or uncached:
   // filled with the colour key, then drawn at (0, 0).
   RenderSurface& render_cache();
+  // Adds where draw_element(target, offset) surely paints every pixel:
+  // nothing while hidden or in a transition; the whole rectangle when the
+  // cache is copied plainly; else add_cover.
+  void cover_of(Point offset, Cover& cover);
 
   void mark_dirty_up();
   void invalidate_measures_up();
@@ -245,6 +262,12 @@ class Element {
   // For subclasses that change their own content.
   void set_dirty(bool dirty) { m_dirty = dirty; }
 
+  // What the default draw does: every child in order, each under the cover
+  // over this element joined with the covers of the children drawn after it.
+  void draw_children(RenderSurface& target, Point offset);
+  // What the default add_cover gives: the children's covers.
+  void add_children_cover(Point offset, Cover& cover);
+
  private:
   void propagate_enabled();
   void propagate_visible();
@@ -273,6 +296,13 @@ class Element {
   int32_t m_h = 0;
   RenderSurface m_cache_surface;
   bool m_cache = false;
+  // The cache blit is a plain copy: the cache paints its whole rectangle.
+  bool m_cache_opaque = false;
+  // The cover kept from cover_of: the draw pass, the offset, its one
+  // rectangle (empty for none).
+  uint64_t m_cover_pass = 0;
+  Point m_cover_offset;
+  CoverRect m_cover_rect{};
   std::unique_ptr<SpanOp> m_cache_blit;
   std::vector<std::unique_ptr<Element>> m_children;
 };

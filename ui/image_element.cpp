@@ -5,6 +5,7 @@
 #include "gfx/alpha_op.h"
 #include "gfx/copy_op.h"
 #include "gfx/loaded_skin.h"
+#include "ui/cover.h"
 
 namespace teldora {
 
@@ -19,7 +20,11 @@ void ImageElement::load(const LoadedSkin& skin, SkinNode node) {
   m_grow = skin.get_int(node, u"grow", 0) != 0;
 }
 
+void ImageElement::add_cover(Point, Cover&) {}
+
 void ImageElement::draw(RenderSurface& target, Point offset) {
+  // A picture paints inside its rectangle only.
+  if (covered(target, offset, size())) return;
   static const CopyOp copy;
   const SpanOp& op = m_blit_op ? *m_blit_op : static_cast<const SpanOp&>(copy);
   m_picture.draw(target, offset, size(), op);

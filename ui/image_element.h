@@ -19,7 +19,11 @@ class ImageElement : public Element {
   ~ImageElement() override;
 
   void load(const LoadedSkin& skin, SkinNode node) override;
+  // Draws the picture unless it lies wholly under the cover.
   void draw(RenderSurface& target, Point offset) override;
+  // Nothing: the picture's own children are not drawn, and whether the
+  // picture paints every pixel is not known here.
+  void add_cover(Point offset, Cover& cover) override;
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;
 

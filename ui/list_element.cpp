@@ -11,6 +11,8 @@
 #include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
 #include "ui/app_services.h"
+#include "ui/cover.h"
+#include "ui/visibility_transition.h"
 #include "ui/list_adapter.h"
 
 namespace teldora {
@@ -711,6 +713,70 @@ bool ListElement::on_key(const KeyEvent& event) {
 }
 
 // --- Drawing ---
+
+void ListElement::add_cover(Point at, Cover& cover) {
+  const uint64_t pass = CoverScope::pass();
+  if (pass != 0 && pass == m_cover_pass && at == m_cover_offset) {
+    cover.add(m_cover);
+    return;
+  }
+  m_cover_pass = pass;
+  m_cover_offset = at;
+  m_cover = Cover();
+  add_own_cover(at, m_cover);
+  cover.add(m_cover);
+}
+
+void ListElement::add_own_cover(Point at, Cover& cover) {
+  refill();
+  const CoverRect box = CoverRect::of(at, size());
+  const int32_t top = floor_offset(m_motion.offset());
+  const int32_t bottom = h() - m_window_height - top;
+  if (top > 0 || bottom > 0) {
+    Cover own;
+    add_children_cover(at, own);
+    if (top > 0) {
+      Cover part = own;
+      part.clip_to(box.intersection(CoverRect::of(at, {w(), top})));
+      cover.add(part);
+    }
+    if (bottom > 0) {
+      own.clip_to(box.intersection(CoverRect::of({at.x, at.y + h() - bottom}, {w(), bottom})));
+      cover.add(own);
+    }
+  }
+  int32_t y = at.y + top;
+  for (const auto& item : m_items) {
+    const int32_t height = band(*item);
+    if (height <= 0) continue;
+    const CoverRect row = box.intersection(CoverRect::of({at.x, y}, {w(), height}));
+    if (!row.empty()) {
+      Cover part;
+      item->cover_of({at.x, y}, part);
+      part.clip_to(row);
+      cover.add(part);
+    }
+    y += height;
+  }
+}
+
+void ListElement::mark_drawn() {
+  if ((transition() && transition()->running()) || !visible()) return;
+  refill();
+  const int32_t top = floor_offset(m_motion.offset());
+  const int32_t bottom = h() - m_window_height - top;
+  set_dirty(false);
+  if (top > 0 || bottom > 0) {
+    for (const auto& child : children()) child->mark_drawn();
+  }
+  for (const auto& item : m_items) {
+    if (band(*item) <= 0) {
+      item->set_dirty(false);
+    } else {
+      item->mark_drawn();
+    }
+  }
+}
 
 void ListElement::draw(RenderSurface& target, Point at) {
   refill();

@@ -30,6 +30,7 @@
 
 #include "gfx/picture_ref.h"
 #include "gfx/span_op.h"
+#include "ui/cover.h"
 #include "ui/element.h"
 #include "ui/list_item.h"
 #include "ui/list_motion.h"
@@ -53,6 +54,11 @@ class ListElement : public Element {
   // Moving, springing back, or items growing in or shrinking away.
   bool in_motion() const override;
   void draw(RenderSurface& target, Point offset) override;
+  // The rows' covers in their bands, and the list's own children's where
+  // no row is; the window is refilled first, as draw does.
+  void add_cover(Point offset, Cover& cover) override;
+  // Refills and counts the rows as drawn, as draw would.
+  void mark_drawn() override;
   void layout_children_x() override;
   void layout_children_y() override;
   void measure_y(MeasurePair& pair) override;
@@ -134,6 +140,8 @@ class ListElement : public Element {
 
   // Makes the loaded window cover the viewport.
   void refill();
+  // What add_cover works out when it has nothing kept.
+  void add_own_cover(Point at, Cover& cover);
   int32_t viewport_height() const;
   // Asks the adapter for the item; null when there is none or no adapter.
   std::unique_ptr<ListItem> make_item(int32_t index);
@@ -175,6 +183,11 @@ class ListElement : public Element {
   int32_t m_first_index = -1;
   int32_t m_end_index = 0;
   bool m_refill_pending = true;
+  // The cover last worked out, in the draw pass and at the offset it was
+  // for: each ancestor asks for it while one frame is drawn.
+  uint64_t m_cover_pass = 0;
+  Point m_cover_offset;
+  Cover m_cover;
   ListItem* m_pressed_item = nullptr;
   PictureRef m_highlight;
   std::unique_ptr<SpanOp> m_highlight_blit;

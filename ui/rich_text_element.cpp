@@ -8,6 +8,7 @@
 #include "skin/vocabulary.h"
 #include "ui/text_element.h"
 #include "gfx/text_drawing.h"
+#include "ui/cover.h"
 
 namespace teldora {
 namespace {
@@ -53,6 +54,13 @@ void RichTextElement::load(const LoadedSkin& skin, SkinNode node) {
   m_valign = parse_valign(skin.get_string(node, u"valign", empty)).value_or(VAlign::Center);
   const std::u16string& text = skin.get_string(node, u"text", empty);
   if (!text.empty()) add_text(skin.language().value(text), m_font, m_color);
+}
+
+void RichTextElement::add_cover(Point offset, Cover& cover) {
+  Cover inside;
+  add_children_cover(offset, inside);
+  inside.clip_to(CoverRect::of(offset, size()));
+  cover.add(inside);
 }
 
 void RichTextElement::draw(RenderSurface& target, Point offset) {

@@ -60,6 +60,8 @@ class RichTextElement : public Element {
   void load(const LoadedSkin& skin, SkinNode node) override;
   // The children, clipped to the element's rectangle.
   void draw(RenderSurface& target, Point offset) override;
+  // The children's covers inside the rectangle, as they are clipped to it.
+  void add_cover(Point offset, Cover& cover) override;
   void layout_children_x() override;
   void layout_children_y() override;
   void measure_x(MeasurePair& pair) override;

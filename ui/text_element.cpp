@@ -4,6 +4,7 @@
 
 #include "gfx/loaded_skin.h"
 #include "skin/vocabulary.h"
+#include "ui/cover.h"
 
 namespace teldora {
 
@@ -57,6 +58,8 @@ Point TextElement::measured() {
   return m_measured;
 }
 
+void TextElement::add_cover(Point, Cover&) {}
+
 void TextElement::draw(RenderSurface& target, Point offset) {
   compute_lines();
   const int32_t W = w();
@@ -71,14 +74,17 @@ void TextElement::draw(RenderSurface& target, Point offset) {
     if (y >= offset.y + H) break;
     if (m_wrap && m_ellipsis && offset.y + H < y + c) {
       // What does not fit is told by one ellipsis at the bottom of the box.
-      draw_text(m_font, target, m_color, u"\u2026", offset, {W, H}, m_halign, VAlign::Bottom,
+      if (!covered(target, offset, {W, H}))
+        draw_text(m_font, target, m_color, u"\u2026", offset, {W, H}, m_halign, VAlign::Bottom,
                 false);
       break;
     }
     const auto start = static_cast<size_t>(std::clamp<int32_t>(line.start, 0, int32_t(text.size())));
     const auto length = std::min(static_cast<size_t>(std::max(line.length, 0)), text.size() - start);
-    draw_text(m_font, target, m_color, text.substr(start, length), {offset.x, y}, {W, c},
-              m_halign, VAlign::Top, m_ellipsis);
+    // Text changes only its box on the target.
+    if (!covered(target, {offset.x, y}, {W, c}))
+      draw_text(m_font, target, m_color, text.substr(start, length), {offset.x, y}, {W, c},
+                m_halign, VAlign::Top, m_ellipsis);
     y += c;
   }
 }

@@ -26,7 +26,10 @@ class TextElement : public Element {
   // Takes text when id is this element's id, then passes the call on.
   void set_text(std::u16string_view id, const std::u16string& text) override;
   void load(const LoadedSkin& skin, SkinNode node) override;
+  // Draws the lines; a line whose box lies under the cover is left out.
   void draw(RenderSurface& target, Point offset) override;
+  // Nothing: between the glyphs the ground shows.
+  void add_cover(Point offset, Cover& cover) override;
   void measure_x(MeasurePair& pair) override;
   void measure_y(MeasurePair& pair) override;
 
