@@ -73,8 +73,7 @@ ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded&
     case CardBytes::Status::ok: break;
   }
   out.stamp = card.stamp;
-  out.bytes = std::move(card.bytes);
-  const VCardText text = parse_vcard(out.bytes);
+  const VCardText text = parse_vcard_file(std::move(card.bytes));
   VCardReading reading = read_vcard(text);
   out.contact = std::move(reading.contact);
   // More than an END:VCARD line after the first card: an export of several.

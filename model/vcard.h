@@ -65,6 +65,9 @@ struct VCardText {
 };
 
 VCardText parse_vcard(std::string_view bytes);
+// The same for a file's bytes that the caller hands over: an 8-bit file
+// becomes the card's text without a copy.
+VCardText parse_vcard_file(std::string&& bytes);
 
 // Decodes a property of the card to wide text: quoted-printable, then the
 // charset, then NFC. Escapes are left in place. The charset is the
