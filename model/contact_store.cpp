@@ -173,29 +173,19 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   m_by_name.clear();
   m_skipped.clear();
   // The cards are read in the folder's own order, which a disk reads
-  // fastest, and then put in the order of their names.
-  std::vector<std::u16string> listed = m_folder->list();
-  std::vector<Loaded> listed_cards(listed.size());
-  std::vector<CardRead> listed_reads(listed.size());
-  read_cards(listed, listed_cards, listed_reads);
-  std::vector<size_t> order(listed.size());
+  // fastest, and then taken in the order of their names.
+  std::vector<std::u16string> names = m_folder->list();
+  std::vector<Loaded> cards(names.size());
+  std::vector<CardRead> reads(names.size());
+  read_cards(names, cards, reads);
+  std::vector<size_t> order(names.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return listed[a] < listed[b]; });
-  std::vector<std::u16string> names(listed.size());
-  std::vector<Loaded> cards(listed.size());
-  std::vector<CardRead> reads(listed.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    names[i] = std::move(listed[order[i]]);
-    cards[i] = std::move(listed_cards[order[i]]);
-    reads[i] = listed_reads[order[i]];
-  }
-  std::vector<bool> readable(names.size());
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
   std::vector<std::string> keys;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const CardRead read = reads[i];
-    readable[i] = read == CardRead::Ok;
-    if (readable[i]) keys.push_back(cards[i].key);
-    else if (read != CardRead::Gone) skip_card(names[i], read);
+  keys.reserve(names.size());
+  for (size_t i : order) {
+    if (reads[i] == CardRead::Ok) keys.push_back(cards[i].key);
+    else if (reads[i] != CardRead::Gone) skip_card(names[i], reads[i]);
   }
   std::vector<uint32_t> ids = assign_ids(keys);
   // Two files with one UID (a copied card): the later file is known by its
@@ -204,9 +194,10 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   std::vector<std::string> duplicate_keys;
   {
     std::unordered_map<uint32_t, size_t> seen;
+    seen.reserve(keys.size());
     size_t k = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (!readable[i]) continue;
+    for (size_t i : order) {
+      if (reads[i] != CardRead::Ok) continue;
       uint32_t id = ids.size() > k ? ids[k] : 0;
       ++k;
       cards[i].contact.id = id;
@@ -223,20 +214,24 @@ void ContactStore::load_all(std::vector<Contact>& out) {
       cards[duplicates[d]].key = duplicate_keys[d];
     }
   }
-  out.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    m_listener.on_load_progress(int(i + 1), int(names.size()));
+  out.reserve(keys.size());
+  m_cards.reserve(keys.size());
+  m_by_name.reserve(keys.size());
+  for (size_t n = 0; n < order.size(); ++n) {
+    const size_t i = order[n];
+    m_listener.on_load_progress(int(n + 1), int(order.size()));
     // A card that cannot be read is no row at all: one without a name or an
     // identifier could not be shown, edited or deleted.
-    if (!readable[i]) continue;
-    if (cards[i].contact.id == 0) {
+    if (reads[i] != CardRead::Ok) continue;
+    Loaded& card = cards[i];
+    if (card.contact.id == 0) {
       out.emplace_back();
       continue;
     }
-    const uint32_t id = cards[i].contact.id;
-    m_cards[id] = Card{names[i], cards[i].key, cards[i].stamp, cards[i].cards_in_file};
+    const uint32_t id = card.contact.id;
     m_by_name[names[i]] = id;
-    out.push_back(std::move(cards[i].contact));
+    m_cards.insert_or_assign(id, Card{std::move(names[i]), std::move(card.key), card.stamp, card.cards_in_file});
+    out.push_back(std::move(card.contact));
   }
 }
 

@@ -145,8 +145,14 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   size_t reinsertion_index(const std::vector<ContactEntry*>& list, size_t at, const ContactEntry* entry) const;
   // Moves the row at from to to, with its slot; the rows between shift by one.
   static void move_row(std::vector<ContactEntry*>& list, std::vector<uint32_t>& slots, size_t from, size_t to);
+  // The number index's keys of a contact's phone fields, each once, in
+  // field order.
+  static std::vector<std::u16string> number_keys_of(const Contact& contact);
   void add_numbers(ContactEntry* entry);
-  void remove_numbers(const ContactEntry* entry);
+  // The same for the entries of a whole load, in their order.
+  void add_numbers(const std::vector<ContactEntry*>& entries);
+  // Takes out what add_numbers put in for these keys of the entry.
+  void remove_numbers(const ContactEntry* entry, const std::vector<std::u16string>& keys);
   // Links the recent call k to entry through entry's phone field of the
   // call's number (matching_phone_field); false when it has none.
   bool link_call(size_t k, ContactEntry* entry);
@@ -190,7 +196,6 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   // One item per phone field with a non-empty key; equal keys in insertion
   // order.
   std::multimap<std::u16string, ContactEntry*> m_number_index;
-  std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
   std::unordered_map<uint32_t, std::list<ContactEntry>::iterator> m_by_id;
   std::u16string m_favorites_path;
 
