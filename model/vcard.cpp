@@ -349,6 +349,9 @@ void parse_text(VCardText& card) {
   size_t from = (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
   std::vector<Line> lines = split_lines(text, from);
   card.card_end = text.size();
+  // No more properties than lines; a photo's thousands of folded lines make
+  // one property, so the guess stops early.
+  card.properties.reserve(std::min<size_t>(lines.size(), 64));
 
   bool saw_21_syntax = false;
   int depth = 0;
@@ -428,6 +431,105 @@ std::u16string vcard_decode(const VCardText& card, const VCardProperty& property
     return normalize_nfc(wide);
   }
   return normalize_nfc(from_utf8(bytes));
+}
+
+namespace {
+
+// vcard_unescape over UTF-16 text or over ASCII bytes (each byte one unit),
+// appended to out.
+template <typename Char>
+void unescape_into(std::basic_string_view<Char> text, bool v21, std::u16string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = char16_t(text[i]);
+    if (c == u'\\' && i + 1 < text.size()) {
+      char16_t next = char16_t(text[i + 1]);
+      if (next == u';') {
+        out.push_back(u';');
+        ++i;
+        continue;
+      }
+      if (!v21) {
+        switch (next) {
+          case u'\\':
+          case u',':
+          case u':':
+          case u'"':
+            out.push_back(next);
+            ++i;
+            continue;
+          case u'n':
+          case u'N':
+            out.push_back(u'\n');
+            ++i;
+            continue;
+          default:
+            break;
+        }
+      }
+    }
+    out.push_back(c);
+  }
+}
+
+bool is_text_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Takes blanks, tabs and line breaks off both ends.
+void trim_text(std::u16string& text) {
+  size_t e = text.size();
+  while (e > 0 && is_text_blank(text[e - 1])) --e;
+  text.resize(e);
+  size_t b = 0;
+  while (b < e && is_text_blank(text[b])) ++b;
+  text.erase(0, b);
+}
+
+// Plain ASCII that is not quoted-printable (most values): its decoding is
+// each byte as one unit, so it is unescaped straight from the bytes.
+bool is_plain_ascii(const VCardProperty& property) {
+  return !property.is_quoted_printable() && is_ascii(property.value);
+}
+
+}  // namespace
+
+std::u16string vcard_text(const VCardText& card, const VCardProperty& property) {
+  std::u16string out;
+  if (is_plain_ascii(property)) {
+    out.reserve(property.value.size());
+    unescape_into(std::string_view(property.value), card.v21, out);
+  } else {
+    out = vcard_unescape(vcard_decode(card, property), card.v21);
+  }
+  trim_text(out);
+  return out;
+}
+
+std::vector<std::u16string> vcard_components(const VCardText& card, const VCardProperty& property, size_t count) {
+  std::vector<std::u16string> parts;
+  parts.reserve(count);
+  auto split = [&](auto text) {
+    // As vcard_split: an escaped character stays with its backslash.
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] == '\\' && i + 1 < text.size()) {
+        ++i;
+        continue;
+      }
+      if (i < text.size() && text[i] != ';') continue;
+      std::u16string& part = parts.emplace_back();
+      part.reserve(i - start);
+      unescape_into(text.substr(start, i - start), card.v21, part);
+      trim_text(part);
+      start = i + 1;
+    }
+  };
+  if (is_plain_ascii(property)) {
+    split(std::string_view(property.value));
+  } else {
+    const std::u16string decoded = vcard_decode(card, property);
+    split(std::u16string_view(decoded));
+  }
+  if (parts.size() < count) parts.resize(count);
+  return parts;
 }
 
 std::u16string vcard_unescape(std::u16string_view text, bool v21) {
