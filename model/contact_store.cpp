@@ -193,18 +193,29 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   std::vector<size_t> duplicates;
   std::vector<std::string> duplicate_keys;
   {
-    std::unordered_map<uint32_t, size_t> seen;
-    seen.reserve(keys.size());
+    // (identifier, place in name order): sorted, every item after the
+    // first of its identifier is a later file. One array rather than a hash
+    // table of a node a card, which would leave its holes in the heap.
+    std::vector<std::pair<uint32_t, size_t>> given;
+    given.reserve(keys.size());
     size_t k = 0;
-    for (size_t i : order) {
+    for (size_t n = 0; n < order.size(); ++n) {
+      const size_t i = order[n];
       if (reads[i] != CardRead::Ok) continue;
       uint32_t id = ids.size() > k ? ids[k] : 0;
       ++k;
       cards[i].contact.id = id;
-      if (id != 0 && !seen.emplace(id, i).second) {
-        duplicates.push_back(i);
-        duplicate_keys.push_back(ContactIndex::file_key(names[i]));
-      }
+      if (id != 0) given.emplace_back(id, n);
+    }
+    std::sort(given.begin(), given.end());
+    std::vector<size_t> later;
+    for (size_t g = 1; g < given.size(); ++g) {
+      if (given[g].first == given[g - 1].first) later.push_back(given[g].second);
+    }
+    std::sort(later.begin(), later.end());
+    for (size_t n : later) {
+      duplicates.push_back(order[n]);
+      duplicate_keys.push_back(ContactIndex::file_key(names[order[n]]));
     }
   }
   if (!duplicates.empty()) {

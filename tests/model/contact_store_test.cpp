@@ -152,11 +152,22 @@ TEST_F(VdirTest, IdentifiersSurviveRestartsRenamesAndDeletions) {
 TEST_F(VdirTest, DuplicateUidsGetTheirOwnIdentifiers) {
   write_file(dir + "/one.vcf", card("same", "One", "X"));
   write_file(dir + "/two.vcf", card("same", "Two", "X"));
+  write_file(dir + "/three.vcf", card("same", "Three", "X"));
+  write_file(dir + "/other.vcf", card("other", "Other", "X"));
   auto store = open_store();
   auto ids = ids_by_first(*store);
   EXPECT_NE(ids["One"], ids["Two"]);
+  EXPECT_NE(ids["One"], ids["Three"]);
+  EXPECT_NE(ids["Two"], ids["Three"]);
   EXPECT_NE(ids["One"], 0u);
   EXPECT_NE(ids["Two"], 0u);
+  EXPECT_NE(ids["Three"], 0u);
+  // The first file in name order keeps the UID; the later ones are known
+  // by their names.
+  EXPECT_EQ(store->key_of(ids["One"]), "Usame");
+  EXPECT_EQ(store->key_of(ids["Three"]), "Fthree.vcf");
+  EXPECT_EQ(store->key_of(ids["Two"]), "Ftwo.vcf");
+  EXPECT_EQ(store->key_of(ids["Other"]), "Uother");
 }
 
 TEST_F(VdirTest, ChangesByAnotherProcessArriveWithTheirIdentifiers) {
