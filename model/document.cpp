@@ -348,21 +348,30 @@ size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const C
   return size_t(std::lower_bound(list.begin(), list.end(), entry, before) - list.begin());
 }
 
-std::vector<std::u16string> Document::number_keys_of(const Contact& contact) {
+uint32_t Document::packed_number_key(std::u16string_view key) {
+  // At most seven digits: the count above the value keeps leading zeros
+  // apart ("0123" is not "123"). 0 is no key.
+  if (key.empty() || key.size() > 7) return 0;
+  uint32_t value = 0;
+  for (char16_t c : key) value = value * 10 + uint32_t(c - u'0');
+  return uint32_t(key.size()) << 24 | value;
+}
+
+std::vector<uint32_t> Document::number_keys_of(const Contact& contact) {
   // Every phone number, not only the mobile one: a call is named by the same
   // contact and field whether it arrived before or after the contact changed.
-  std::vector<std::u16string> keys;
+  std::vector<uint32_t> keys;
   for (const ContactField& field : contact.fields) {
     if (field.group() != FieldGroup::Phone) continue;
-    std::u16string key = number_key(field.value);
-    if (key.empty() || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    keys.push_back(std::move(key));
+    const uint32_t key = packed_number_key(number_key(field.value));
+    if (key == 0 || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
   }
   return keys;
 }
 
 void Document::add_numbers(ContactEntry* entry) {
-  for (std::u16string& key : number_keys_of(entry->contact)) m_number_index.emplace(std::move(key), entry);
+  for (uint32_t key : number_keys_of(entry->contact)) m_number_index.emplace(key, entry);
 }
 
 void Document::add_numbers(const std::vector<ContactEntry*>& entries) {
@@ -373,17 +382,17 @@ void Document::add_numbers(const std::vector<ContactEntry*>& entries) {
   // A whole book at once: sorted first and then put in at the end, which
   // is what one insertion after the other gives (equal keys in the order
   // added) without a search of the tree for each.
-  std::vector<std::pair<std::u16string, ContactEntry*>> items;
+  std::vector<std::pair<uint32_t, ContactEntry*>> items;
   items.reserve(entries.size() * 2);
   for (ContactEntry* entry : entries) {
-    for (std::u16string& key : number_keys_of(entry->contact)) items.emplace_back(std::move(key), entry);
+    for (uint32_t key : number_keys_of(entry->contact)) items.emplace_back(key, entry);
   }
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& item : items) m_number_index.emplace_hint(m_number_index.end(), std::move(item.first), item.second);
+  for (const auto& item : items) m_number_index.emplace_hint(m_number_index.end(), item.first, item.second);
 }
 
-void Document::remove_numbers(const ContactEntry* entry, const std::vector<std::u16string>& keys) {
-  for (const std::u16string& key : keys) {
+void Document::remove_numbers(const ContactEntry* entry, const std::vector<uint32_t>& keys) {
+  for (uint32_t key : keys) {
     auto [first, last] = m_number_index.equal_range(key);
     for (auto it = first; it != last;) it = it->second == entry ? m_number_index.erase(it) : std::next(it);
   }
@@ -397,7 +406,7 @@ ContactEntry* Document::find_entry(uint32_t id) {
 ContactEntry* Document::find_by_number(const std::u16string& number) {
   const std::u16string key = number_key(number);
   if (key.empty()) return nullptr;
-  auto it = m_number_index.find(key);
+  auto it = m_number_index.find(packed_number_key(key));
   return it != m_number_index.end() ? it->second : nullptr;
 }
 
@@ -450,7 +459,7 @@ void Document::on_contact_changed(uint32_t id) {
   const int j = position_in(m_filtered, entry);
 
   // What the entry put in the number index, for taking it out below.
-  const std::vector<std::u16string> old_numbers = number_keys_of(entry->contact);
+  const std::vector<uint32_t> old_numbers = number_keys_of(entry->contact);
   m_store->read(entry->contact);
   compute_keys(*entry);
   store_record(*entry);
@@ -559,7 +568,7 @@ void Document::on_call(const RecentCall& call) {
   // The index names the contact; the contact's own fields name the label,
   // exactly as when the contact is added or changed later.
   if (!added.number_key.empty()) {
-    auto it = m_number_index.find(added.number_key);
+    auto it = m_number_index.find(packed_number_key(added.number_key));
     if (it != m_number_index.end()) link_call(m_recents.size() - 1, it->second);
   }
   if (m_load_done) send(RefreshKind::recent_add, int32_t(m_recents.size() - 1));
