@@ -224,9 +224,12 @@ void BM_Load(benchmark::State& state) {
   if (reference_total > 0) state.counters["x_reference"] = load_total / reference_total;
   if (cold) state.counters["cached_after_drop"] = left_cached;
 }
+// Several iterations even for the slow cases: a busy disk makes single cold
+// runs vary by a factor of two.
 BENCHMARK(BM_Load)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->ArgNames({"cards", "cold"})
+    ->MinTime(3.0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
