@@ -178,9 +178,20 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   std::vector<Loaded> cards(names.size());
   std::vector<CardRead> reads(names.size());
   read_cards(names, cards, reads);
+  // Name order, with the first four units of each name packed into one
+  // number that settles most comparisons without a visit to the strings
+  // (a name shorter than four is padded with 0, which no unit is below).
+  std::vector<std::pair<uint64_t, size_t>> ranked(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 4; ++k) prefix = prefix << 16 | (k < names[i].size() ? uint64_t(names[i][k]) : 0);
+    ranked[i] = {prefix, i};
+  }
+  std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+  });
   std::vector<size_t> order(names.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+  for (size_t i = 0; i < order.size(); ++i) order[i] = ranked[i].second;
   std::vector<std::string> keys;
   keys.reserve(names.size());
   for (size_t i : order) {
