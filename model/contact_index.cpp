@@ -1,6 +1,7 @@
 #include "model/contact_index.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "foundation/text.h"
@@ -13,6 +14,10 @@ void ContactIndex::parse(std::string_view text) {
   m_used.clear();
   m_next = 1;
   uint64_t stated_next = 1;
+  // A line a key: the tables are sized once.
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+  m_ids.reserve(lines);
+  m_used.reserve(lines);
   for_each_line(text, [&](std::string_view line) {
     size_t space = line.find(' ');
     if (space == std::string_view::npos) return;
@@ -40,7 +45,17 @@ std::string ContactIndex::format() const {
   std::sort(items.begin(), items.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
   std::string out = "teldora-contact-ids 1\nnext " + std::to_string(m_next) + "\n";
-  for (const auto& [id, key] : items) out += std::to_string(id) + " " + *key + "\n";
+  size_t size = out.size();
+  for (const auto& item : items) size += 12 + item.second->size();
+  out.reserve(size);
+  for (const auto& [id, key] : items) {
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, id);
+    out.append(digits, written.ptr);
+    out += ' ';
+    out += *key;
+    out += '\n';
+  }
   return out;
 }
 

@@ -73,8 +73,7 @@ ContactStore::CardRead ContactStore::load_card(std::u16string_view name, Loaded&
     case CardBytes::Status::ok: break;
   }
   out.stamp = card.stamp;
-  out.bytes = std::move(card.bytes);
-  const VCardText text = parse_vcard(out.bytes);
+  const VCardText text = parse_vcard_file(std::move(card.bytes));
   VCardReading reading = read_vcard(text);
   out.contact = std::move(reading.contact);
   // More than an END:VCARD line after the first card: an export of several.
@@ -174,29 +173,30 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   m_by_name.clear();
   m_skipped.clear();
   // The cards are read in the folder's own order, which a disk reads
-  // fastest, and then put in the order of their names.
-  std::vector<std::u16string> listed = m_folder->list();
-  std::vector<Loaded> listed_cards(listed.size());
-  std::vector<CardRead> listed_reads(listed.size());
-  read_cards(listed, listed_cards, listed_reads);
-  std::vector<size_t> order(listed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return listed[a] < listed[b]; });
-  std::vector<std::u16string> names(listed.size());
-  std::vector<Loaded> cards(listed.size());
-  std::vector<CardRead> reads(listed.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    names[i] = std::move(listed[order[i]]);
-    cards[i] = std::move(listed_cards[order[i]]);
-    reads[i] = listed_reads[order[i]];
-  }
-  std::vector<bool> readable(names.size());
-  std::vector<std::string> keys;
+  // fastest, and then taken in the order of their names.
+  std::vector<std::u16string> names = m_folder->list();
+  std::vector<Loaded> cards(names.size());
+  std::vector<CardRead> reads(names.size());
+  read_cards(names, cards, reads);
+  // Name order, with the first four units of each name packed into one
+  // number that settles most comparisons without a visit to the strings
+  // (a name shorter than four is padded with 0, which no unit is below).
+  std::vector<std::pair<uint64_t, size_t>> ranked(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    const CardRead read = reads[i];
-    readable[i] = read == CardRead::Ok;
-    if (readable[i]) keys.push_back(cards[i].key);
-    else if (read != CardRead::Gone) skip_card(names[i], read);
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 4; ++k) prefix = prefix << 16 | (k < names[i].size() ? uint64_t(names[i][k]) : 0);
+    ranked[i] = {prefix, i};
+  }
+  std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+  });
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = ranked[i].second;
+  std::vector<std::string> keys;
+  keys.reserve(names.size());
+  for (size_t i : order) {
+    if (reads[i] == CardRead::Ok) keys.push_back(cards[i].key);
+    else if (reads[i] != CardRead::Gone) skip_card(names[i], reads[i]);
   }
   std::vector<uint32_t> ids = assign_ids(keys);
   // Two files with one UID (a copied card): the later file is known by its
@@ -204,17 +204,29 @@ void ContactStore::load_all(std::vector<Contact>& out) {
   std::vector<size_t> duplicates;
   std::vector<std::string> duplicate_keys;
   {
-    std::unordered_map<uint32_t, size_t> seen;
+    // (identifier, place in name order): sorted, every item after the
+    // first of its identifier is a later file. One array rather than a hash
+    // table of a node a card, which would leave its holes in the heap.
+    std::vector<std::pair<uint32_t, size_t>> given;
+    given.reserve(keys.size());
     size_t k = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (!readable[i]) continue;
+    for (size_t n = 0; n < order.size(); ++n) {
+      const size_t i = order[n];
+      if (reads[i] != CardRead::Ok) continue;
       uint32_t id = ids.size() > k ? ids[k] : 0;
       ++k;
       cards[i].contact.id = id;
-      if (id != 0 && !seen.emplace(id, i).second) {
-        duplicates.push_back(i);
-        duplicate_keys.push_back(ContactIndex::file_key(names[i]));
-      }
+      if (id != 0) given.emplace_back(id, n);
+    }
+    std::sort(given.begin(), given.end());
+    std::vector<size_t> later;
+    for (size_t g = 1; g < given.size(); ++g) {
+      if (given[g].first == given[g - 1].first) later.push_back(given[g].second);
+    }
+    std::sort(later.begin(), later.end());
+    for (size_t n : later) {
+      duplicates.push_back(order[n]);
+      duplicate_keys.push_back(ContactIndex::file_key(names[order[n]]));
     }
   }
   if (!duplicates.empty()) {
@@ -224,20 +236,24 @@ void ContactStore::load_all(std::vector<Contact>& out) {
       cards[duplicates[d]].key = duplicate_keys[d];
     }
   }
-  out.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    m_listener.on_load_progress(int(i + 1), int(names.size()));
+  out.reserve(keys.size());
+  m_cards.reserve(keys.size());
+  m_by_name.reserve(keys.size());
+  for (size_t n = 0; n < order.size(); ++n) {
+    const size_t i = order[n];
+    m_listener.on_load_progress(int(n + 1), int(order.size()));
     // A card that cannot be read is no row at all: one without a name or an
     // identifier could not be shown, edited or deleted.
-    if (!readable[i]) continue;
-    if (cards[i].contact.id == 0) {
+    if (reads[i] != CardRead::Ok) continue;
+    Loaded& card = cards[i];
+    if (card.contact.id == 0) {
       out.emplace_back();
       continue;
     }
-    const uint32_t id = cards[i].contact.id;
-    m_cards[id] = Card{names[i], cards[i].key, cards[i].stamp, cards[i].cards_in_file};
+    const uint32_t id = card.contact.id;
     m_by_name[names[i]] = id;
-    out.push_back(std::move(cards[i].contact));
+    m_cards.insert_or_assign(id, Card{std::move(names[i]), std::move(card.key), card.stamp, card.cards_in_file});
+    out.push_back(std::move(card.contact));
   }
 }
 

@@ -123,8 +123,9 @@ class ContactStore final : public FavoriteCards {
     CardStamp stamp;
     size_t cards_in_file = 1;
   };
+  // What the load keeps of a card until the store and the Document take it
+  // over (not its bytes: a big book would hold its whole text twice).
   struct Loaded {
-    std::string bytes;
     std::string key;
     Contact contact;
     CardStamp stamp;

@@ -63,7 +63,6 @@ Document::~Document() {
   m_sorted_slots.clear();
   m_records.clear();
   m_number_index.clear();
-  m_number_keys.clear();
   m_by_id.clear();
   m_contacts.clear();
   m_call_log.reset();
@@ -105,6 +104,7 @@ void Document::load() {
     m_sorted.resize(contacts.size());
     m_sorted_slots.resize(contacts.size());
     m_records.reserve(m_records.size() + contacts.size());
+    m_by_id.reserve(m_by_id.size() + contacts.size());
     for (size_t i = 0; i < contacts.size(); ++i) {
       ContactEntry& entry = m_contacts.emplace_back();
       entry.contact = std::move(contacts[i]);
@@ -113,8 +113,8 @@ void Document::load() {
       store_record(entry);
       m_sorted_slots[i] = entry.keypad_slot;
       if (entry.contact.id != 0) m_by_id.emplace(entry.contact.id, std::prev(m_contacts.end()));
-      add_numbers(&entry);
     }
+    add_numbers(m_sorted);
     log() << tick_count() << u" load_contacts() c=" << uint32_t(contacts.size()) << u" t=" << watch.lap()
           << u"\n";
   }
@@ -348,28 +348,54 @@ size_t Document::insertion_index(const std::vector<ContactEntry*>& list, const C
   return size_t(std::lower_bound(list.begin(), list.end(), entry, before) - list.begin());
 }
 
-void Document::add_numbers(ContactEntry* entry) {
-  // Every phone number, not only the mobile one: a call is named by the same
-  // contact and field whether it arrived before or after the contact changed.
-  for (const ContactField& field : entry->contact.fields) {
-    if (field.group() != FieldGroup::Phone) continue;
-    std::u16string key = number_key(field.value);
-    if (key.empty()) continue;
-    auto& keys = m_number_keys[entry];
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    m_number_index.emplace(key, entry);
-    keys.push_back(std::move(key));
-  }
+uint32_t Document::packed_number_key(std::u16string_view key) {
+  // At most seven digits: the count above the value keeps leading zeros
+  // apart ("0123" is not "123"). 0 is no key.
+  if (key.empty() || key.size() > 7) return 0;
+  uint32_t value = 0;
+  for (char16_t c : key) value = value * 10 + uint32_t(c - u'0');
+  return uint32_t(key.size()) << 24 | value;
 }
 
-void Document::remove_numbers(const ContactEntry* entry) {
-  auto keys = m_number_keys.find(entry);
-  if (keys == m_number_keys.end()) return;
-  for (const std::u16string& key : keys->second) {
+std::vector<uint32_t> Document::number_keys_of(const Contact& contact) {
+  // Every phone number, not only the mobile one: a call is named by the same
+  // contact and field whether it arrived before or after the contact changed.
+  std::vector<uint32_t> keys;
+  for (const ContactField& field : contact.fields) {
+    if (field.group() != FieldGroup::Phone) continue;
+    const uint32_t key = packed_number_key(number_key(field.value));
+    if (key == 0 || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+void Document::add_numbers(ContactEntry* entry) {
+  for (uint32_t key : number_keys_of(entry->contact)) m_number_index.emplace(key, entry);
+}
+
+void Document::add_numbers(const std::vector<ContactEntry*>& entries) {
+  if (!m_number_index.empty()) {
+    for (ContactEntry* entry : entries) add_numbers(entry);
+    return;
+  }
+  // A whole book at once: sorted first and then put in at the end, which
+  // is what one insertion after the other gives (equal keys in the order
+  // added) without a search of the tree for each.
+  std::vector<std::pair<uint32_t, ContactEntry*>> items;
+  items.reserve(entries.size() * 2);
+  for (ContactEntry* entry : entries) {
+    for (uint32_t key : number_keys_of(entry->contact)) items.emplace_back(key, entry);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& item : items) m_number_index.emplace_hint(m_number_index.end(), item.first, item.second);
+}
+
+void Document::remove_numbers(const ContactEntry* entry, const std::vector<uint32_t>& keys) {
+  for (uint32_t key : keys) {
     auto [first, last] = m_number_index.equal_range(key);
     for (auto it = first; it != last;) it = it->second == entry ? m_number_index.erase(it) : std::next(it);
   }
-  m_number_keys.erase(keys);
 }
 
 ContactEntry* Document::find_entry(uint32_t id) {
@@ -380,7 +406,7 @@ ContactEntry* Document::find_entry(uint32_t id) {
 ContactEntry* Document::find_by_number(const std::u16string& number) {
   const std::u16string key = number_key(number);
   if (key.empty()) return nullptr;
-  auto it = m_number_index.find(key);
+  auto it = m_number_index.find(packed_number_key(key));
   return it != m_number_index.end() ? it->second : nullptr;
 }
 
@@ -432,6 +458,8 @@ void Document::on_contact_changed(uint32_t id) {
   if (i < 0) return;
   const int j = position_in(m_filtered, entry);
 
+  // What the entry put in the number index, for taking it out below.
+  const std::vector<uint32_t> old_numbers = number_keys_of(entry->contact);
   m_store->read(entry->contact);
   compute_keys(*entry);
   store_record(*entry);
@@ -468,7 +496,7 @@ void Document::on_contact_changed(uint32_t id) {
     send(RefreshKind::filtered_change, n);
   }
 
-  remove_numbers(entry);
+  remove_numbers(entry, old_numbers);
   add_numbers(entry);
 
   send(RefreshKind::contact_change, 0, id);
@@ -514,7 +542,7 @@ void Document::on_contact_removed(uint32_t id) {
     m_recents[k].contact = nullptr;  // the label stays as it was
     send(RefreshKind::recent_change, int32_t(k));
   }
-  remove_numbers(entry);
+  remove_numbers(entry, number_keys_of(entry->contact));
   auto fav = std::find(m_favorites.begin(), m_favorites.end(), entry);
   const int favorite_index = fav != m_favorites.end() ? int(fav - m_favorites.begin()) : -1;
   if (fav != m_favorites.end()) {
@@ -540,7 +568,7 @@ void Document::on_call(const RecentCall& call) {
   // The index names the contact; the contact's own fields name the label,
   // exactly as when the contact is added or changed later.
   if (!added.number_key.empty()) {
-    auto it = m_number_index.find(added.number_key);
+    auto it = m_number_index.find(packed_number_key(added.number_key));
     if (it != m_number_index.end()) link_call(m_recents.size() - 1, it->second);
   }
   if (m_load_done) send(RefreshKind::recent_add, int32_t(m_recents.size() - 1));

@@ -145,8 +145,17 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   size_t reinsertion_index(const std::vector<ContactEntry*>& list, size_t at, const ContactEntry* entry) const;
   // Moves the row at from to to, with its slot; the rows between shift by one.
   static void move_row(std::vector<ContactEntry*>& list, std::vector<uint32_t>& slots, size_t from, size_t to);
+  // A number_key as the number index keeps it: a number of its own for
+  // every key (0 for the empty one).
+  static uint32_t packed_number_key(std::u16string_view key);
+  // The number index's keys of a contact's phone fields, each once, in
+  // field order.
+  static std::vector<uint32_t> number_keys_of(const Contact& contact);
   void add_numbers(ContactEntry* entry);
-  void remove_numbers(const ContactEntry* entry);
+  // The same for the entries of a whole load, in their order.
+  void add_numbers(const std::vector<ContactEntry*>& entries);
+  // Takes out what add_numbers put in for these keys of the entry.
+  void remove_numbers(const ContactEntry* entry, const std::vector<uint32_t>& keys);
   // Links the recent call k to entry through entry's phone field of the
   // call's number (matching_phone_field); false when it has none.
   bool link_call(size_t k, ContactEntry* entry);
@@ -189,8 +198,7 @@ class Document : public ContactStoreListener, public CallLogListener, public Mes
   bool m_filtered_built = false;  // filtered follows the words (after the load's sort)
   // One item per phone field with a non-empty key; equal keys in insertion
   // order.
-  std::multimap<std::u16string, ContactEntry*> m_number_index;
-  std::unordered_map<const ContactEntry*, std::vector<std::u16string>> m_number_keys;  // what each entry put there
+  std::multimap<uint32_t, ContactEntry*> m_number_index;  // by packed_number_key
   std::unordered_map<uint32_t, std::list<ContactEntry>::iterator> m_by_id;
   std::u16string m_favorites_path;
 

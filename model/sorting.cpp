@@ -8,17 +8,32 @@
 
 namespace teldora {
 
+namespace {
+
+// contact_lower, with ASCII text (most names) lowered here: its lower case
+// is A-Z to a-z and nothing else.
+std::u16string lower(const std::u16string& text) {
+  if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return contact_lower(text);
+  std::u16string out = text;
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  }
+  return out;
+}
+
+}  // namespace
+
 void compute_keys(ContactEntry& entry) {
   const Contact& c = entry.contact;
   if (!c.first_name.empty()) {
-    entry.first_key = contact_lower(c.first_name);
+    entry.first_key = lower(c.first_name);
   } else if (!c.last_name.empty()) {
-    entry.first_key = contact_lower(c.last_name);
+    entry.first_key = lower(c.last_name);
   } else {
-    entry.first_key = contact_lower(c.company);
+    entry.first_key = lower(c.company);
   }
-  entry.last_key = c.last_name.empty() ? entry.first_key : contact_lower(c.last_name);
-  entry.company_key = c.company.empty() ? entry.first_key + entry.last_key : contact_lower(c.company);
+  entry.last_key = c.last_name.empty() ? entry.first_key : lower(c.last_name);
+  entry.company_key = c.company.empty() ? entry.first_key + entry.last_key : lower(c.company);
 }
 
 const std::u16string& order_key(int order, const ContactEntry& entry) {

@@ -46,8 +46,9 @@ int bomless_utf16(std::string_view bytes) {
 }
 
 // Converts UTF-16 files (with a byte-order mark or recognised without one)
-// to UTF-8; anything else is taken as it is.
-std::string file_text(std::string_view bytes) {
+// to UTF-8 into text; false (text untouched) for anything else, which is
+// taken as it is.
+bool utf16_file_text(std::string_view bytes, std::string& text) {
   if (bytes.size() >= 2) {
     uint8_t b0 = uint8_t(bytes[0]);
     uint8_t b1 = uint8_t(bytes[1]);
@@ -68,10 +69,11 @@ std::string file_text(std::string_view bytes) {
         uint8_t hi = uint8_t(bytes[le ? i + 1 : i]);
         wide.push_back(char16_t(lo | (hi << 8)));
       }
-      return to_utf8(wide);
+      text = to_utf8(wide);
+      return true;
     }
   }
-  return std::string(bytes);
+  return false;
 }
 
 struct Line {
@@ -244,23 +246,31 @@ bool is_ascii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
 }
 
-std::string raw_value(const VCardProperty& p) {
-  return p.is_quoted_printable() ? qp_decode(p.value) : p.value;
-}
-
 // The charsets for the card's text without a CHARSET of its own.
 void find_charsets(VCardText& card) {
   std::string legacy;
   for (const VCardProperty& p : card.properties) {
     if (!p.valid || p.is_base64()) continue;
-    const std::string charset = p.param("CHARSET");
+    std::string_view charset;
+    for (const VCardParam& param : p.params) {
+      if (param.name == "CHARSET") {
+        charset = param.value;
+        break;
+      }
+    }
     if (card.declared_charset.empty() && !charset.empty() && !iequals(charset, "US-ASCII")) {
-      card.declared_charset = charset;
+      card.declared_charset = std::string(charset);
     }
     if (!charset.empty() && !is_utf8_name(charset)) continue;
-    std::string bytes = raw_value(p);
-    if (is_ascii(bytes) || contact_is_utf8(bytes)) continue;
-    legacy += bytes;
+    // Most values are plain 8-bit text: looked at where they are.
+    if (!p.is_quoted_printable()) {
+      if (is_ascii(p.value) || contact_is_utf8(p.value)) continue;
+      legacy += p.value;
+    } else {
+      std::string bytes = qp_decode(p.value);
+      if (is_ascii(bytes) || contact_is_utf8(bytes)) continue;
+      legacy += bytes;
+    }
     legacy.push_back('\n');
   }
   if (!legacy.empty()) card.detected_charset = contact_detect_charset(legacy);
@@ -310,9 +320,27 @@ bool VCardProperty::is_base64() const {
   return false;
 }
 
+namespace {
+void parse_text(VCardText& card);
+}  // namespace
+
 VCardText parse_vcard(std::string_view bytes) {
   VCardText card;
-  card.text = file_text(bytes);
+  if (!utf16_file_text(bytes, card.text)) card.text.assign(bytes);
+  parse_text(card);
+  return card;
+}
+
+VCardText parse_vcard_file(std::string&& bytes) {
+  VCardText card;
+  if (!utf16_file_text(bytes, card.text)) card.text = std::move(bytes);
+  parse_text(card);
+  return card;
+}
+
+namespace {
+
+void parse_text(VCardText& card) {
   const std::string& text = card.text;
   size_t first_lf = text.find('\n');
   card.newline = (first_lf != std::string::npos && (first_lf == 0 || text[first_lf - 1] != '\r'))
@@ -321,6 +349,9 @@ VCardText parse_vcard(std::string_view bytes) {
   size_t from = (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
   std::vector<Line> lines = split_lines(text, from);
   card.card_end = text.size();
+  // No more properties than lines; a photo's thousands of folded lines make
+  // one property, so the guess stops early.
+  card.properties.reserve(std::min<size_t>(lines.size(), 64));
 
   bool saw_21_syntax = false;
   int depth = 0;
@@ -377,11 +408,15 @@ VCardText parse_vcard(std::string_view bytes) {
   if (!card.has_card) card.card_end = text.size();
   card.v21 = card.version == "2.1" || (card.version.empty() && saw_21_syntax);
   find_charsets(card);
-  return card;
 }
 
+}  // namespace
+
 std::u16string vcard_decode(const VCardText& card, const VCardProperty& property) {
-  const std::string bytes = raw_value(property);
+  std::string decoded;
+  const bool qp = property.is_quoted_printable();
+  if (qp) decoded = qp_decode(property.value);
+  const std::string_view bytes = qp ? std::string_view(decoded) : std::string_view(property.value);
   if (is_ascii(bytes)) return from_utf8(bytes);
   const bool utf8 = contact_is_utf8(bytes);
   std::string charset = property.param("CHARSET");
@@ -396,6 +431,105 @@ std::u16string vcard_decode(const VCardText& card, const VCardProperty& property
     return normalize_nfc(wide);
   }
   return normalize_nfc(from_utf8(bytes));
+}
+
+namespace {
+
+// vcard_unescape over UTF-16 text or over ASCII bytes (each byte one unit),
+// appended to out.
+template <typename Char>
+void unescape_into(std::basic_string_view<Char> text, bool v21, std::u16string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = char16_t(text[i]);
+    if (c == u'\\' && i + 1 < text.size()) {
+      char16_t next = char16_t(text[i + 1]);
+      if (next == u';') {
+        out.push_back(u';');
+        ++i;
+        continue;
+      }
+      if (!v21) {
+        switch (next) {
+          case u'\\':
+          case u',':
+          case u':':
+          case u'"':
+            out.push_back(next);
+            ++i;
+            continue;
+          case u'n':
+          case u'N':
+            out.push_back(u'\n');
+            ++i;
+            continue;
+          default:
+            break;
+        }
+      }
+    }
+    out.push_back(c);
+  }
+}
+
+bool is_text_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Takes blanks, tabs and line breaks off both ends.
+void trim_text(std::u16string& text) {
+  size_t e = text.size();
+  while (e > 0 && is_text_blank(text[e - 1])) --e;
+  text.resize(e);
+  size_t b = 0;
+  while (b < e && is_text_blank(text[b])) ++b;
+  text.erase(0, b);
+}
+
+// Plain ASCII that is not quoted-printable (most values): its decoding is
+// each byte as one unit, so it is unescaped straight from the bytes.
+bool is_plain_ascii(const VCardProperty& property) {
+  return !property.is_quoted_printable() && is_ascii(property.value);
+}
+
+}  // namespace
+
+std::u16string vcard_text(const VCardText& card, const VCardProperty& property) {
+  std::u16string out;
+  if (is_plain_ascii(property)) {
+    out.reserve(property.value.size());
+    unescape_into(std::string_view(property.value), card.v21, out);
+  } else {
+    out = vcard_unescape(vcard_decode(card, property), card.v21);
+  }
+  trim_text(out);
+  return out;
+}
+
+std::vector<std::u16string> vcard_components(const VCardText& card, const VCardProperty& property, size_t count) {
+  std::vector<std::u16string> parts;
+  parts.reserve(count);
+  auto split = [&](auto text) {
+    // As vcard_split: an escaped character stays with its backslash.
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] == '\\' && i + 1 < text.size()) {
+        ++i;
+        continue;
+      }
+      if (i < text.size() && text[i] != ';') continue;
+      std::u16string& part = parts.emplace_back();
+      part.reserve(i - start);
+      unescape_into(text.substr(start, i - start), card.v21, part);
+      trim_text(part);
+      start = i + 1;
+    }
+  };
+  if (is_plain_ascii(property)) {
+    split(std::string_view(property.value));
+  } else {
+    const std::u16string decoded = vcard_decode(card, property);
+    split(std::u16string_view(decoded));
+  }
+  if (parts.size() < count) parts.resize(count);
+  return parts;
 }
 
 std::u16string vcard_unescape(std::u16string_view text, bool v21) {

@@ -65,6 +65,9 @@ struct VCardText {
 };
 
 VCardText parse_vcard(std::string_view bytes);
+// The same for a file's bytes that the caller hands over: an 8-bit file
+// becomes the card's text without a copy.
+VCardText parse_vcard_file(std::string&& bytes);
 
 // Decodes a property of the card to wide text: quoted-printable, then the
 // charset, then NFC. Escapes are left in place. The charset is the
@@ -75,6 +78,13 @@ std::u16string vcard_decode(const VCardText& card, const VCardProperty& property
 // Removes the escapes of a text value. 2.1 escapes only ';'; 3.0 and 4.0
 // escape '\\', ',', ';' and line breaks (\n, \N), and ':' is tolerated.
 std::u16string vcard_unescape(std::u16string_view text, bool v21);
+// A text value as a contact shows it: decoded, unescaped, and without the
+// blanks, tabs and line breaks at either end.
+std::u16string vcard_text(const VCardText& card, const VCardProperty& property);
+// A structured value's components (N, ORG) as vcard_text makes them: split
+// at the ';' that are not escaped, each unescaped and trimmed; at least
+// count of them (the missing ones empty).
+std::vector<std::u16string> vcard_components(const VCardText& card, const VCardProperty& property, size_t count);
 // Splits a structured value (N, ORG) at the ';' that are not escaped; the
 // components keep their escapes.
 std::vector<std::u16string> vcard_split(std::u16string_view text);

@@ -25,25 +25,27 @@ std::u16string trim16(std::u16string_view text) {
   return std::u16string(text.substr(b, e - b));
 }
 
-bool has_any_type(const VCardProperty& p, std::initializer_list<std::string_view> types) {
-  for (std::string_view t : types) {
-    if (p.has_type(t)) return true;
-  }
-  return false;
-}
-
 // The kinds a TEL property can take, best first; the reader takes the first
 // that is still free. Typed numbers claim their kinds before untyped ones
 // fill what is left, so a number without a type written first never hides
 // the mobile number.
 struct TelKinds {
-  std::vector<FieldKind> kinds;
+  FieldKind kinds[5] = {};
+  size_t count = 0;
   bool typed = true;
+
+  TelKinds() = default;
+  TelKinds(std::initializer_list<FieldKind> list, bool is_typed = true) : typed(is_typed) {
+    for (FieldKind kind : list) kinds[count++] = kind;
+  }
+  const FieldKind* begin() const { return kinds; }
+  const FieldKind* end() const { return kinds + count; }
+  bool empty() const { return count == 0; }
 };
 
 // Apple's grouped labels (item1.TEL with item1.X-ABLabel:_$!<Mobile>!$_)
 // name the kind where its TYPE parameters do not.
-std::vector<FieldKind> apple_label_kinds(std::string_view label) {
+TelKinds apple_label_kinds(std::string_view label) {
   if (label.size() < 8 || !label.starts_with("_$!<") || !label.ends_with(">!$_")) return {};
   label = label.substr(4, label.size() - 8);
   if (iequals(label, "Mobile") || iequals(label, "iPhone")) return {Mobile};
@@ -56,19 +58,70 @@ std::vector<FieldKind> apple_label_kinds(std::string_view label) {
   return {};
 }
 
+// The TYPE values a TEL's kind depends on, as bits: each is looked for once
+// among the parameters (as VCardProperty::has_type does) instead of once a
+// question.
+enum TelType : uint32_t {
+  kWork = 1u << 0,
+  kHome = 1u << 1,
+  kFax = 1u << 2,
+  kPager = 1u << 3,
+  kCell = 1u << 4,
+  kCar = 1u << 5,
+  kRadio = 1u << 6,
+  kAssistant = 1u << 7,
+  kMain = 1u << 8,
+};
+struct TelTypeName {
+  std::string_view name;
+  uint32_t bit;
+};
+constexpr TelTypeName kTelTypes[] = {
+    {"WORK", kWork},           {"HOME", kHome},
+    {"FAX", kFax},             {"PAGER", kPager},
+    {"CELL", kCell},           {"MOBILE", kCell},
+    {"IPHONE", kCell},         {"CAR", kCar},
+    {"X-RADIO", kRadio},       {"X-EVOLUTION-RADIO", kRadio},
+    {"RADIO", kRadio},         {"X-ASSISTANT", kAssistant},
+    {"X-EVOLUTION-ASSISTANT", kAssistant}, {"ASSISTANT", kAssistant},
+    {"MAIN", kMain},           {"X-COMPANY-MAIN", kMain},
+    {"X-EVOLUTION-COMPANY", kMain},
+};
+
+uint32_t tel_types(const VCardProperty& p) {
+  uint32_t bits = 0;
+  for (const VCardParam& param : p.params) {
+    if (param.name != "TYPE") continue;
+    std::string_view rest = param.value;
+    while (true) {
+      const size_t comma = rest.find(',');
+      std::string_view one = rest.substr(0, comma);
+      while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
+      while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
+      for (const TelTypeName& type : kTelTypes) {
+        if (iequals(one, type.name)) bits |= type.bit;
+      }
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+  }
+  return bits;
+}
+
 TelKinds tel_kinds(const VCardProperty& p, std::string_view label) {
-  if (std::vector<FieldKind> kinds = apple_label_kinds(label); !kinds.empty()) return {kinds};
-  const bool work = p.has_type("WORK");
-  const bool home = p.has_type("HOME");
-  if (p.has_type("FAX")) return {{home && !work ? HomeFax : BusinessFax}};
-  if (p.has_type("PAGER")) return {{PagerNumber}};
-  if (has_any_type(p, {"CELL", "MOBILE", "IPHONE"})) return {{Mobile}};
-  if (p.has_type("CAR")) return {{CarTel}};
-  if (has_any_type(p, {"X-RADIO", "X-EVOLUTION-RADIO", "RADIO"})) return {{RadioTel}};
-  if (has_any_type(p, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "ASSISTANT"})) return {{AssistantTel}};
-  if (has_any_type(p, {"MAIN", "X-COMPANY-MAIN", "X-EVOLUTION-COMPANY"})) return {{CompanyMainTel}};
-  if (work) return {{BusinessTel, Business2Tel}};
-  if (home) return {{HomeTel, Home2Tel}};
+  if (TelKinds kinds = apple_label_kinds(label); !kinds.empty()) return kinds;
+  const uint32_t types = tel_types(p);
+  const bool work = types & kWork;
+  const bool home = types & kHome;
+  if (types & kFax) return {home && !work ? HomeFax : BusinessFax};
+  if (types & kPager) return {PagerNumber};
+  if (types & kCell) return {Mobile};
+  if (types & kCar) return {CarTel};
+  if (types & kRadio) return {RadioTel};
+  if (types & kAssistant) return {AssistantTel};
+  if (types & kMain) return {CompanyMainTel};
+  if (work) return {BusinessTel, Business2Tel};
+  if (home) return {HomeTel, Home2Tel};
   return {{Mobile, HomeTel, Home2Tel, BusinessTel, Business2Tel}, false};
 }
 
@@ -539,7 +592,7 @@ class CardReader {
     }
     // Numbers without a type take what the typed ones left, in file order.
     for (const auto& [index, number] : m_untyped_numbers) {
-      for (FieldKind kind : tel_kinds(m_card.properties[size_t(index)], {}).kinds) {
+      for (FieldKind kind : tel_kinds(m_card.properties[size_t(index)], {})) {
         if (take(index, kind, number)) break;
       }
     }
@@ -548,22 +601,20 @@ class CardReader {
       // A card with only a display name (FN) shows it as the first name.
       c.first_name = m_full_name;
     }
+    // Sized to fit: a book keeps every contact's fields for the whole run.
+    c.fields.reserve(size_t(std::count_if(std::begin(m_values), std::end(m_values),
+                                          [](const std::u16string& v) { return !v.empty(); })));
     for (int k = 0; k < kFieldKindCount; ++k) {
-      if (!m_values[k].empty()) c.fields.emplace_back(field_kind_from_int(k), m_values[k]);
+      if (!m_values[k].empty()) c.fields.emplace_back(field_kind_from_int(k), std::move(m_values[k]));
     }
     return std::move(m_reading);
   }
 
  private:
-  std::u16string text_of(const VCardProperty& p) const {
-    return trim16(vcard_unescape(vcard_decode(m_card, p), m_card.v21));
-  }
+  std::u16string text_of(const VCardProperty& p) const { return vcard_text(m_card, p); }
   // The components of a structured property, unescaped, at least count.
   std::vector<std::u16string> components(const VCardProperty& p, size_t count) const {
-    std::vector<std::u16string> parts = vcard_split(vcard_decode(m_card, p));
-    parts.resize(std::max(parts.size(), count));
-    for (std::u16string& part : parts) part = trim16(vcard_unescape(part, m_card.v21));
-    return parts;
+    return vcard_components(m_card, p, count);
   }
   bool take(int index, FieldKind kind, std::u16string value) {
     if (value.empty() || !m_values[to_int(kind)].empty()) return false;
@@ -577,7 +628,7 @@ class CardReader {
   }
 
   void read_property(int index, const VCardProperty& p) {
-    const std::string& name = p.name;
+    const std::string_view name = p.name;
     VCardReading& r = m_reading;
     if (name == "N") {
       if (r.n_index >= 0) return;
@@ -602,7 +653,7 @@ class CardReader {
       take(index, JobTitle, text_of(p));
     } else if (name == "NICKNAME") {
       take(index, NickName, text_of(p));
-    } else if (is_assistant_name(name)) {
+    } else if (is_assistant_name(p.name)) {
       take(index, AssistantName, text_of(p));
     } else if (name == "TEL") {
       read_number(index, p);
@@ -627,7 +678,7 @@ class CardReader {
       m_untyped_numbers.emplace_back(index, std::move(number));
       return;
     }
-    for (FieldKind kind : kinds.kinds) {
+    for (FieldKind kind : kinds) {
       if (take(index, kind, number)) break;
     }
   }

@@ -224,6 +224,22 @@ TEST_F(RecentsTest, WithheldCallsAreListedAndNeverLinked) {
                                                         "contact_change id=" + std::to_string(id_of("Carl"))}));
 }
 
+// Short numbers are told apart by their leading zeros; the last seven
+// digits of a long one are its key.
+TEST_F(RecentsTest, NumbersAreFoundByTheirOwnKeysOnly) {
+  folder->put(u"a.vcf", card("a", "Anna", "Klein", "", "TEL;TYPE=CELL:0123\r\n"));
+  folder->put(u"b.vcf", card("b", "Bob", "Home", "", "TEL;TYPE=CELL:123\r\nTEL;TYPE=HOME:+49 (30) 0000001\r\n"));
+  folder->put(u"c.vcf", card("c", "Carl", "Sip", "", "TEL;TYPE=CELL:0\r\n"));
+  start();
+  EXPECT_EQ(document->find_by_number(u"0123"), document->find_entry(id_of("Anna")));
+  EXPECT_EQ(document->find_by_number(u"123"), document->find_entry(id_of("Bob")));
+  EXPECT_EQ(document->find_by_number(u"00123"), nullptr);
+  EXPECT_EQ(document->find_by_number(u"0000001"), document->find_entry(id_of("Bob")));
+  EXPECT_EQ(document->find_by_number(u"1"), nullptr);
+  EXPECT_EQ(document->find_by_number(u"0"), document->find_entry(id_of("Carl")));
+  EXPECT_EQ(document->find_by_number(u"00"), nullptr);
+}
+
 // A call is named by the contact and the field of its number however it got
 // linked: at start-up, when the contact is added, when it is changed.
 TEST_F(RecentsTest, CallsAreLinkedThroughEveryPhoneFieldTheSameWayAlways) {

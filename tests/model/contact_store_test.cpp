@@ -152,11 +152,22 @@ TEST_F(VdirTest, IdentifiersSurviveRestartsRenamesAndDeletions) {
 TEST_F(VdirTest, DuplicateUidsGetTheirOwnIdentifiers) {
   write_file(dir + "/one.vcf", card("same", "One", "X"));
   write_file(dir + "/two.vcf", card("same", "Two", "X"));
+  write_file(dir + "/three.vcf", card("same", "Three", "X"));
+  write_file(dir + "/other.vcf", card("other", "Other", "X"));
   auto store = open_store();
   auto ids = ids_by_first(*store);
   EXPECT_NE(ids["One"], ids["Two"]);
+  EXPECT_NE(ids["One"], ids["Three"]);
+  EXPECT_NE(ids["Two"], ids["Three"]);
   EXPECT_NE(ids["One"], 0u);
   EXPECT_NE(ids["Two"], 0u);
+  EXPECT_NE(ids["Three"], 0u);
+  // The first file in name order keeps the UID; the later ones are known
+  // by their names.
+  EXPECT_EQ(store->key_of(ids["One"]), "Usame");
+  EXPECT_EQ(store->key_of(ids["Three"]), "Fthree.vcf");
+  EXPECT_EQ(store->key_of(ids["Two"]), "Ftwo.vcf");
+  EXPECT_EQ(store->key_of(ids["Other"]), "Uother");
 }
 
 TEST_F(VdirTest, ChangesByAnotherProcessArriveWithTheirIdentifiers) {
@@ -257,6 +268,34 @@ TEST_F(VdirTest, MalformedCardsLoadAndAreNotRewritten) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(read_file(dir + "/broken.vcf"), broken);
   for (const Contact& c : all) EXPECT_NE(c.id, 0u);
+}
+
+// The contacts come in the order of their file names compared unit by unit,
+// whatever their lengths, shared beginnings, letter case and characters
+// outside the ASCII range or the BMP.
+TEST_F(VdirTest, ContactsComeInFileNameOrder) {
+  auto memory = std::make_unique<MemoryContactFolder>();
+  const std::u16string pieces[] = {u"a",  u"ab", u"abc",      u"abcd", u"abcde", u"abcdefgh", u"ab c", u"B",
+                                   u"\u00e9", u"\u00e9a", u"\U0001F600", u"\U0001F600a", u"\uFFFDz", u"0", u"00", u"~"};
+  std::vector<std::u16string> stems;
+  for (int i = 0; i < 96; ++i) {
+    const std::u16string stem = pieces[i % 16] + (i >= 16 ? from_utf8(std::to_string(i / 16)) : u"");
+    stems.push_back(stem);
+    memory->put(stem + (i % 3 == 0 ? u".VCF" : u".vcf"),
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u" + std::to_string(i) + "\r\nN:;" + to_utf8(stem) +
+                    ";;;\r\nEND:VCARD\r\n");
+  }
+  ContactStore store(std::move(memory), events);
+  std::vector<Contact> all;
+  store.load_all(all);
+  std::vector<std::u16string> names;
+  for (size_t i = 0; i < stems.size(); ++i) names.push_back(stems[i] + (i % 3 == 0 ? u".VCF" : u".vcf"));
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(all.size(), names.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(all[i].first_name + (names[i].ends_with(u".VCF") ? u".VCF" : u".vcf"), names[i]);
+  }
 }
 
 // A big folder is read by several threads: what it loads is what the same

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/key_value_file.h"
+#include "platform/contact_text.h"
 #include "model/document.h"
 #include "model_fixture.h"
 
@@ -40,6 +41,20 @@ TEST(SortKeys, Rules) {
     EXPECT_EQ(e.first_key, c.first_key);
     EXPECT_EQ(e.last_key, c.last_key);
     EXPECT_EQ(e.company_key, c.company_key);
+  }
+}
+
+// ASCII names are lowered without the system's case mapping: every unit
+// must come out as that mapping makes it, also beside other text.
+TEST(SortKeys, AsciiLowersAsTheSystemDoes) {
+  std::u16string ascii;
+  for (char16_t c = 0; c < 0x80; ++c) ascii.push_back(c);
+  for (const std::u16string& name : {ascii, std::u16string(u"@AZ[`az{"), ascii + u"\u00c9", std::u16string(u"\u0080A")}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    ContactEntry e = entry(name, name, name);
+    EXPECT_EQ(e.first_key, contact_lower(name));
+    EXPECT_EQ(e.last_key, contact_lower(name));
+    EXPECT_EQ(e.company_key, contact_lower(name));
   }
 }
 
