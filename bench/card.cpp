@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/loaded_document.h"
+#include "bench/photo_bytes.h"
 #include "foundation/paths.h"
 #include "gfx/bitmap16.h"
 #include "gfx/loaded_skin.h"
@@ -42,42 +41,17 @@ constexpr int kH = 800;
 constexpr int kDpi = 192;
 constexpr size_t kPhotoBytes = 1024 * 1024;
 
-std::string base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-    for (int s : {18, 12, 6, 0}) out += digits[(v >> s) & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out += digits[(v >> 18) & 63];
-    out += digits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 // A PNG of noise of at least kPhotoBytes: square, grown until the file is
 // that large.
 std::string noise_png() {
-  const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                           "/teldora-bench-card-" + std::to_string(std::random_device{}()) + ".png";
   std::mt19937 random(11);
   std::string bytes;
   for (int side = 480; bytes.size() < kPhotoBytes && side < 2000; side += 16) {
     std::vector<uint16_t> pixels(size_t(side) * size_t(side));
     for (uint16_t& p : pixels) p = uint16_t(random());
-    if (!write_png_565(path, pixels.data(), side * 2, side, side)) break;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
+    bytes = bench::png_bytes(pixels, side);
+    if (bytes.empty()) break;
   }
-  std::remove(path.c_str());
   return bytes;
 }
 
@@ -103,7 +77,7 @@ struct Bench {
     auto folder = std::make_unique<MemoryContactFolder>();
     folder->put(u"ann.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
                             "TEL;TYPE=CELL:+49 170 5551234\r\nEMAIL:ann@example.org\r\nPHOTO;ENCODING=b;TYPE=PNG:" +
-                                base64(photo) + "\r\nEND:VCARD\r\n");
+                                bench::base64_of(photo) + "\r\nEND:VCARD\r\n");
     document = bench::loaded_document(std::move(folder));
     if (document->sorted().size() != 1) {
       error = "the card was not read";

@@ -46,15 +46,20 @@ void use_size(benchmark::State& state) {
   state.SetLabel(std::to_string(kW) + "x" + std::to_string(kH));
 }
 
+// The seconds one call of body takes, its stores made visible.
+template <typename Body>
+double seconds_of(Body& body) {
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  benchmark::ClobberMemory();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
 template <typename Body>
 double median_seconds(int runs, Body body) {
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    times.push_back(took.count());
-  }
+  for (int i = 0; i < runs; ++i) times.push_back(seconds_of(body));
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
   return times[size_t(runs / 2)];
 }
@@ -65,11 +70,7 @@ template <typename Body>
 void run_against(benchmark::State& state, const char* counter, double reference, Body body) {
   std::vector<double> times;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    times.push_back(took.count());
+    times.push_back(seconds_of(body));
   }
   if (times.empty() || reference <= 0) return;
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
@@ -97,18 +98,11 @@ void run_beside_frame(benchmark::State& state, bool set, Body body) {
   std::vector<double> times, references;
   auto time_references = [&] {
     for (int i = 0; i < 16; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      reference();
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      references.push_back(took.count());
+      references.push_back(seconds_of(reference));
     }
   };
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    times.push_back(took.count());
+    times.push_back(seconds_of(body));
     if (times.size() % 16 == 0) {
       state.PauseTiming();
       time_references();

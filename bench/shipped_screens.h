@@ -11,16 +11,13 @@
 // is shown at a time: show(i) brings screen i into its state and returns
 // its root, which the caller lays out (lay_out) and draws.
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/loaded_document.h"
+#include "bench/photo_bytes.h"
 #include "foundation/keys.h"
 #include "foundation/paths.h"
 #include "foundation/screen_info.h"
@@ -76,44 +73,29 @@ class ScreenServices : public AppServices {
   NativeEditClient* m_edit = nullptr;
 };
 
-inline std::string base64_of(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-    for (int s : {18, 12, 6, 0}) out += digits[(v >> s) & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out += digits[(v >> 18) & 63];
-    out += digits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-// A PNG of a colour ramp, side x side, made through a file in TMPDIR that
-// is removed again; empty when it cannot be written.
+// A colour ramp, side x side, as a PNG file's bytes.
 inline std::string ramp_png(int side) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/teldora-screens-photo-" +
-                           std::to_string(reinterpret_cast<uintptr_t>(&side)) + ".png";
   std::vector<uint16_t> pixels(size_t(side) * size_t(side));
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
       pixels[size_t(y) * size_t(side) + size_t(x)] = uint16_t((x * 31 / side) << 11 | (y * 63 / side) << 5 | 12);
-  std::string bytes;
-  if (write_png_565(path, pixels.data(), side * 2, side, side)) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
+  return png_bytes(pixels, side);
+}
+
+// count calls of a minute each, an hour apart, to numbers of the demo
+// book's "+49 30 1000000 + i" kind, in turn received, made and missed.
+inline std::unique_ptr<MemoryCallLog> hourly_calls(int count) {
+  auto calls = std::make_unique<MemoryCallLog>();
+  for (int i = 0; i < count; ++i) {
+    CallLogEntry entry;
+    entry.number = u"+49 30 " + from_utf8(std::to_string(1000000 + i * 7));
+    entry.has_number = true;
+    entry.start = 1766000000 - i * 3600;
+    entry.end = entry.start + 60;
+    entry.kind = i % 3;
+    calls->entries.push_back(entry);
   }
-  std::remove(path.c_str());
-  return bytes;
+  return calls;
 }
 
 struct ShippedScreens {
@@ -158,16 +140,7 @@ struct ShippedScreens {
                 "ADR;TYPE=HOME:;;Mannerheimintie 1;Helsinki;;00100;Finland\r\n" +
                     (photo.empty() ? std::string() : "PHOTO;ENCODING=b;TYPE=PNG:" + base64_of(photo) + "\r\n") +
                     "END:VCARD\r\n");
-    auto calls = std::make_unique<MemoryCallLog>();
-    for (int i = 0; i < 30; ++i) {
-      CallLogEntry entry;
-      entry.number = u"+49 30 " + from_utf8(std::to_string(1000000 + i * 7));
-      entry.has_number = true;
-      entry.start = 1766000000 - i * 3600;
-      entry.end = entry.start + 60;
-      entry.kind = i % 3;
-      calls->entries.push_back(entry);
-    }
+    auto calls = hourly_calls(30);
     document = loaded_document(std::move(folder), std::move(calls));
     form = std::make_unique<MainForm>(skin, *document);
     services.push(form.get(), Push::plain);

@@ -67,34 +67,6 @@ FontRef bench_font() {
   return font;
 }
 
-// What the widgets ask of the application, and nothing more.
-class BenchServices : public AppServices {
- public:
-  void push(Element* screen, Push) override {
-    lay_out(*screen);
-    screen->set_visible(true);
-  }
-  bool pop(Element* screen, bool) override {
-    screen->set_visible(false);
-    return true;
-  }
-  void lay_out(Element& screen) override {
-    screen.set_horizontal(0, kW);
-    screen.set_vertical(0, kH);
-  }
-  ScreenInfo client_area() const override {
-    ScreenInfo info;
-    info.width = info.client_width = kW;
-    info.height = info.client_height = kH;
-    return info;
-  }
-  void set_native_edit(NativeEditClient* edit, bool) override { m_edit = edit; }
-  NativeEditClient* native_edit() const override { return m_edit; }
-
- private:
-  NativeEditClient* m_edit = nullptr;
-};
-
 // A row: a fill and a one-line text, 40 pixels high.
 class BenchRow : public ListItem {
  public:
@@ -191,7 +163,7 @@ class TenEntries : public MenuProvider {
 void BM_MenuOpen10(benchmark::State& state) {
   register_element_types();
   {
-    BenchServices services;
+    bench::ScreenServices services(kW, kH);
     LoadedSkin skin;
     // The gallery skin the build makes, beside the benchmarks' folder.
     if (!skin.load_skin(app_path() + u"/../bin/gallery/gallery.skin", 96)) {
@@ -214,7 +186,7 @@ void BM_MenuOpen10(benchmark::State& state) {
 BENCHMARK(BM_MenuOpen10);
 
 void BM_TypeOneCharacter(benchmark::State& state) {
-  BenchServices services;
+  bench::ScreenServices services(kW, kH);
   Element root;
   auto ground = std::make_unique<ColorElement>();
   ground->set_color(Rgba{248, 248, 240, 255});
@@ -341,7 +313,7 @@ class RatioTimer {
 
 struct GallerySheet {
   LoadedSkin skin;
-  BenchServices services;
+  bench::ScreenServices services{kW, kH};
   Element screen;
   std::unique_ptr<WidgetGallery> gallery;
   RenderSurface frame;
@@ -430,16 +402,7 @@ struct MainScreens {
                       ";" + first[i % 8] + ";;;\r\nTEL;TYPE=CELL:+49 30 " + std::to_string(1000000 + i) +
                       "\r\nEND:VCARD\r\n");
     }
-    auto calls = std::make_unique<MemoryCallLog>();
-    for (int i = 0; i < 30; ++i) {
-      CallLogEntry entry;
-      entry.number = u"+49 30 " + from_utf8(std::to_string(1000000 + i * 7));
-      entry.has_number = true;
-      entry.start = 1766000000 - i * 3600;
-      entry.end = entry.start + 60;
-      entry.kind = i % 3;
-      calls->entries.push_back(entry);
-    }
+    auto calls = bench::hourly_calls(30);
     document = bench::loaded_document(std::move(folder), std::move(calls));
     form = std::make_unique<MainForm>(skin, *document);
     ready = true;

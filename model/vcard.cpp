@@ -535,36 +535,7 @@ std::vector<std::u16string> vcard_components(const VCardText& card, const VCardP
 std::u16string vcard_unescape(std::u16string_view text, bool v21) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == u'\\' && i + 1 < text.size()) {
-      char16_t next = text[i + 1];
-      if (next == u';') {
-        out.push_back(u';');
-        ++i;
-        continue;
-      }
-      if (!v21) {
-        switch (next) {
-          case u'\\':
-          case u',':
-          case u':':
-          case u'"':
-            out.push_back(next);
-            ++i;
-            continue;
-          case u'n':
-          case u'N':
-            out.push_back(u'\n');
-            ++i;
-            continue;
-          default:
-            break;
-        }
-      }
-    }
-    out.push_back(c);
-  }
+  unescape_into(text, v21, out);
   return out;
 }
 
