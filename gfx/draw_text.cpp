@@ -138,7 +138,12 @@ void blend_row(uint16_t* row, const uint8_t* mask, const uint16_t* tinted, int32
   }
   const Lanes lanes = Lanes{} + background;
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) blend_eight<kTinted>(row + i, mask + i, tinted + i, lanes, ink);
+  for (; i + 8 <= n; i += 8) {
+    // Without tints there is no row of them to point into.
+    const uint16_t* tinted_eight = nullptr;
+    if constexpr (kTinted) tinted_eight = tinted + i;
+    blend_eight<kTinted>(row + i, mask + i, tinted_eight, lanes, ink);
+  }
   if (i < n) blend_last_eight(row + n - 8, mask + n - 8, 8 - (n - i), ink);
 }
 
