@@ -251,6 +251,8 @@ double MainWindow::clamp_dt(uint32_t elapsed_ms) {
 
 int MainWindow::message_loop() {
   Message m;
+  // A loop starts with a frame, whenever the last one ran.
+  m_next_frame_us = 0;
   for (;;) {
     ++m_loop_turns;
     if (m_script) m_script->step();

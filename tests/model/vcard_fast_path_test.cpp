@@ -37,6 +37,12 @@ std::string card(const std::string& version, const std::string& lines) {
   return "BEGIN:VCARD\r\nVERSION:" + version + "\r\n" + lines + "END:VCARD\r\n";
 }
 
+// A literal's bytes, NULs inside included.
+template <size_t N>
+std::string with_nuls(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
 // Cards whose values test every rule of decoding, unescaping, splitting and
 // trimming.
 std::vector<std::pair<std::string, std::string>> awkward_cards() {
@@ -52,7 +58,7 @@ std::vector<std::pair<std::string, std::string>> awkward_cards() {
       {"8-bit without a charset", card("3.0", "N:M\xFCller;J\xFCrgen;;;\r\nORG:Caf\xE9;\r\n")},
       {"declared charset", card("2.1", "N;CHARSET=ISO-8859-1:M\xFCller;J\xFCrgen\r\nFN:Plain\r\n")},
       {"UTF-8 and NFC", card("4.0", "N:Mu\xCC\x88ller;Zo\xC3\xAB;;;\r\nFN:\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\n")},
-      {"a NUL inside", card("3.0", std::string("N:Nul\0in;side;;;\r\nFN:x\0\r\n", 27))},
+      {"a NUL inside", card("3.0", with_nuls("N:Nul\0in;side;;;\r\nFN:x\0\r\n"))},
       {"folded", card("3.0", "N:Fol\r\n ded;Na\r\n\tme;;;\r\nFN: \r\n  \r\nNICKNAME:\r\n")},
       {"few and empty components", card("3.0", "N:Solo\r\nORG:\r\nFN:;;;\r\n")},
       {"blanks and line breaks at the ends", card("3.0", "N: Lee ; Ann \\n;;;\r\nTITLE:\\n\\nX\\n\r\n")},
