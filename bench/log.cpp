@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch_folder.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/registry.h"
@@ -20,22 +21,17 @@ using namespace teldora;
 // A settings file of its own in a fresh folder below TMPDIR, with "Log" = 0;
 // the folder goes when the program ends.
 struct Setup {
+  bench::ScratchFolder folder{"log"};
   std::u16string file;
-  std::string root;
   Setup() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/teldora-bench-log-XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    root = pattern;
+    const std::string& root = folder.path();
+    if (root.empty()) return;
     setenv("TMPDIR", root.c_str(), 1);
     file = from_utf8(root + "/registry.reg");
     set_settings_store(make_file_settings_store(file));
     set_app_full_name_for_testing(from_utf8(root + "/teldora"));
     reg_write_dword(kMakerKey, u"Log", 0);
     reg_write_string(u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora", u"Skin", u"default");
-  }
-  ~Setup() {
-    std::error_code ignored;
-    if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
 };
 

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "model/contact_store.h"
 #include "model/document.h"
 #include "platform/call_log_source.h"
@@ -68,21 +69,9 @@ std::string generated_card(int i) {
 
 // Everything the benchmarks make lives in one folder below TMPDIR, removed
 // when the program ends.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    std::string base = std::filesystem::temp_directory_path().string() + "/teldora-bench-model-XXXXXX";
-    if (::mkdtemp(base.data())) dir = base;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 const std::string& scratch() {
-  static Scratch made;
-  return made.dir;
+  static bench::ScratchFolder made("model");
+  return made.path();
 }
 
 // The names of a folder's files (hidden ones left out).

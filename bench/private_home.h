@@ -5,12 +5,12 @@
 // removed when the home goes. Each benchmark makes its own environment
 // from root().
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+
+#include "bench/scratch_folder.h"
 
 namespace teldora::bench {
 
@@ -18,11 +18,10 @@ class PrivateHome {
  public:
   // name goes into the folder's name; folders are made below it, beside
   // config/teldora.
-  PrivateHome(const std::string& name, std::initializer_list<const char*> folders) {
+  PrivateHome(const std::string& name, std::initializer_list<const char*> folders) : m_folder(name) {
     namespace fsys = std::filesystem;
-    std::string pattern = (fsys::temp_directory_path() / ("teldora-bench-" + name + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return;
-    m_root = pattern;
+    if (m_folder.path().empty()) return;
+    m_root = m_folder.path();
     std::error_code ec;
     fsys::create_directories(m_root / "config/teldora", ec);
     for (const char* sub : folders) fsys::create_directories(m_root / sub, ec);
@@ -30,10 +29,6 @@ class PrivateHome {
     std::ofstream(m_root / "config/teldora/registry.reg")
         << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarn]\n"
            "\"Log\"=dword:00000001\n";
-  }
-  ~PrivateHome() {
-    std::error_code ignored;
-    if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
   }
   PrivateHome(const PrivateHome&) = delete;
   PrivateHome& operator=(const PrivateHome&) = delete;
@@ -43,6 +38,7 @@ class PrivateHome {
   std::filesystem::path log() const { return m_root / "tmp/teldora.txt"; }
 
  private:
+  ScratchFolder m_folder;
   std::filesystem::path m_root;
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "bench/scratch_folder.h"
 #include "foundation/registry.h"
 #include "platform/settings_store.h"
 #include "platform/utf.h"
@@ -17,25 +18,13 @@ using namespace teldora;
 
 constexpr std::u16string_view kAppKey = u"HKEY_CURRENT_USER\\Software\\Quarn\\Teldora";
 
-// A folder below TMPDIR for the settings file, removed when the program ends.
-struct Folder {
-  std::string root;
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/teldora-bench-settings-XXXXXX";
-    if (mkdtemp(pattern.data())) root = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!root.empty()) std::filesystem::remove_all(root, ignored);
-  }
-};
-
 void fill() {
   static bool done = false;
   if (done) return;
   done = true;
-  static Folder folder;
-  set_settings_store(make_file_settings_store(from_utf8(folder.root + "/registry.reg")));
+  // Below TMPDIR, removed when the program ends.
+  static bench::ScratchFolder folder("settings");
+  set_settings_store(make_file_settings_store(from_utf8(folder.path() + "/registry.reg")));
   reg_write_dword(kMakerKey, u"Log", 0);
   reg_write_dword(kMakerKey, u"SIPPreference", 1);
   reg_write_string(kAppKey, u"Skin", u"default");
