@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -253,6 +254,59 @@ void Document::lay_out_records() {
   m_free_slots.clear();
 }
 
+namespace {
+
+// One pass of the filter over a list whose records are at its slots.
+struct MatchScan {
+  const std::vector<ContactEntry*>& list;
+  const std::vector<uint32_t>& slots;
+  const KeypadRecord* records;
+  ContactEntry** found;
+  uint32_t* found_slots;
+
+  // Writes the entries that pass test(record, entry) to found, in order,
+  // and returns their count. Every row is written and only a match
+  // advances, so that the scan has no branch to guess wrong; a narrowed
+  // list reads its records here and there, so each is asked for a little
+  // before it is needed.
+  template <typename Test>
+  size_t run(Test test) const {
+    constexpr size_t kAhead = 16;
+    const size_t count = list.size();
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(&records[slots[i + kAhead]]);
+      found[n] = list[i];
+      found_slots[n] = slots[i];
+      n += test(records[slots[i]], *list[i]) ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+template <size_t K>
+size_t scan_short_word(const MatchScan& scan, const KeypadFilter& filter) {
+  return scan.run([&filter](const KeypadRecord& record, const ContactEntry&) {
+    return filter.one_word_matches<K>(record);
+  });
+}
+
+using ShortWordScan = size_t (*)(const MatchScan&, const KeypadFilter&);
+
+template <size_t... K>
+ShortWordScan short_word_scan(size_t classified, std::index_sequence<K...>) {
+  static constexpr ShortWordScan kScans[] = {&scan_short_word<K + 1>...};
+  return kScans[classified - 1];
+}
+
+// The scan for a short word of which records tell `classified` characters
+// (1 to kPrefix).
+ShortWordScan short_word_scan(size_t classified) {
+  return short_word_scan(classified, std::make_index_sequence<KeypadRecord::kPrefix>());
+}
+
+}  // namespace
+
 void Document::find_matches(const std::vector<ContactEntry*>& list, const std::vector<uint32_t>& slots,
                             std::vector<ContactEntry*>& found, std::vector<uint32_t>& found_slots) const {
   found.clear();
@@ -271,40 +325,20 @@ void Document::find_matches(const std::vector<ContactEntry*>& list, const std::v
     }
     return;
   }
-  // Every row is written and only a match advances, so that the scan has
-  // no branch to guess wrong.
   found.resize(list.size());
   found_slots.resize(list.size());
-  const KeypadRecord* records = m_records.data();
-  // A narrowed list reads its records here and there: each is asked for a
-  // little before it is needed.
-  constexpr size_t kAhead = 16;
-  auto ahead = [&](size_t i) {
-    if (i + kAhead < list.size()) __builtin_prefetch(&records[slots[i + kAhead]]);
-  };
+  const MatchScan scan{list, slots, m_records.data(), found.data(), found_slots.data()};
   size_t n = 0;
   if (const uint8_t* table = filter.single_character()) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      ahead(i);
-      const KeypadRecord& record = records[slots[i]];
-      found[n] = list[i];
-      found_slots[n] = slots[i];
-      n += table[record.classes[0][0]] | table[record.classes[1][0]] | table[record.classes[2][0]];
-    }
+    n = scan.run([table](const KeypadRecord& record, const ContactEntry&) {
+      return table[record.classes[0][0]] | table[record.classes[1][0]] | table[record.classes[2][0]];
+    });
   } else if (filter.one_short_word()) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      ahead(i);
-      found[n] = list[i];
-      found_slots[n] = slots[i];
-      n += filter.one_word_matches(records[slots[i]]);
-    }
+    n = short_word_scan(filter.classified())(scan, filter);
   } else {
-    for (size_t i = 0; i < list.size(); ++i) {
-      ahead(i);
-      found[n] = list[i];
-      found_slots[n] = slots[i];
-      n += filter.matches(records[slots[i]], *list[i]);
-    }
+    n = scan.run([&filter](const KeypadRecord& record, const ContactEntry& entry) {
+      return filter.matches(record, entry);
+    });
   }
   found.resize(n);
   found_slots.resize(n);

@@ -74,18 +74,22 @@ class KeypadFilter {
     return m_words.size() == 1 && m_words.front().length == 1 ? m_tables.front().data() : nullptr;
   }
   // Whether the words are one word that records tell entirely (at most
-  // kPrefix characters); then one_word_matches answers for a record.
+  // kPrefix characters); then one_word_matches<classified()> answers for a
+  // record, the count of characters known to the compiler so that the test
+  // of a record is straight-line code.
   bool one_short_word() const { return m_words.size() == 1 && !m_words.front().longer_than_record; }
+  size_t classified() const { return m_words.front().classified; }
+  template <size_t K>
   bool one_word_matches(const KeypadRecord& record) const {
     const Word& word = m_words.front();
     const ClassTable* tables = m_tables.data() + word.tables;
-    unsigned any = 0;
-    for (size_t p = 0; p < KeypadRecord::kParts; ++p) {
+    auto part = [&](size_t p) {
       unsigned all = record.length[p] >= word.length;
-      for (size_t i = 0; i < word.classified; ++i) all &= tables[i][record.classes[p][i]];
-      any |= all;
-    }
-    return any != 0;
+      for (size_t i = 0; i < K; ++i) all &= tables[i][record.classes[p][i]];
+      return all;
+    };
+    static_assert(KeypadRecord::kParts == 3);
+    return (part(0) | part(1) | part(2)) != 0;
   }
 
  private:
