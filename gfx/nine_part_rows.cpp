@@ -27,6 +27,9 @@ struct RowPlan {
   uint32_t draw = 0;      // the draw it was made for; made again for another
   int32_t drawn_at = -1;  // the first destination row drawn from it, or -1
   int32_t runs = 0;
+  // The source pixels of the row once made for this draw, where they stay
+  // put for the whole draw (kept rows, or the bitmap row itself); else null.
+  const uint16_t* source = nullptr;
   Run run[3];
 };
 
@@ -61,6 +64,9 @@ class NinePartRows {
   // side, from this column on; -1 when it does not.
   int32_t m_in_place = -1;
   RowPlan* m_plans = nullptr;
+  // The kept source rows and which of them are made, for this draw.
+  uint16_t* m_sources = nullptr;
+  uint8_t* m_made = nullptr;
   uint32_t m_draw = 0;
   bool m_keep = false;
   int32_t m_made_row = -1;
@@ -113,7 +119,11 @@ NinePartRows::NinePartRows(const Bitmap16& dst, const Bitmap16& bitmap, const So
   const size_t rows = size_t(bitmap.height());
   m_keep = width * rows <= kMostKeptPixels;
   t_sources.resize(m_keep ? width * rows : width);
-  if (m_keep) t_made.assign(rows, 0);
+  m_sources = t_sources.data();
+  if (m_keep) {
+    t_made.assign(rows, 0);
+    m_made = t_made.data();
+  }
 }
 
 // Which parts of a row come out as a copy, merged into runs; each run that
@@ -122,6 +132,7 @@ void NinePartRows::plan_row(RowPlan& plan, const uint16_t* src) const {
   plan.draw = m_draw;
   plan.drawn_at = -1;
   plan.runs = 0;
+  plan.source = nullptr;
   for (int k = 0; k < 3; ++k) {
     if (m_len[k] <= 0) continue;
     SourceKinds kinds;
@@ -150,34 +161,44 @@ void NinePartRows::plan_row(RowPlan& plan, const uint16_t* src) const {
 const uint16_t* NinePartRows::row_source(int32_t bitmap_y, const uint16_t* src) {
   if (m_in_place >= 0) return src + m_in_place;
   const size_t width = size_t(m_px.size);
-  uint16_t* out = t_sources.data() + (m_keep ? size_t(bitmap_y) * width : 0);
-  const bool made = m_keep ? t_made[size_t(bitmap_y)] != 0 : m_made_row == bitmap_y;
+  uint16_t* out = m_sources + (m_keep ? size_t(bitmap_y) * width : 0);
+  const bool made = m_keep ? m_made[size_t(bitmap_y)] != 0 : m_made_row == bitmap_y;
   if (made) return out;
   static const CopyOp copy;
   if (m_len[0] > 0) copy.shifted_span(out + m_at[0], src, m_first[0], m_len[0], m_shift);
   if (m_len[1] > 0)
     copy.wrapped_span(out + m_at[1], src, m_first[1], m_len[1], m_shift, m_strip_first, m_strip_last);
   if (m_len[2] > 0) copy.shifted_span(out + m_at[2], src, m_first[2], m_len[2], m_shift);
-  if (m_keep) t_made[size_t(bitmap_y)] = 1;
+  if (m_keep) m_made[size_t(bitmap_y)] = 1;
   m_made_row = bitmap_y;
   return out;
 }
 
 void NinePartRows::draw_row(int32_t dst_y, int32_t src_y) {
   const int32_t bitmap_y = src_y >> m_shift;
-  const uint16_t* src = m_bitmap.row(bitmap_y);
   RowPlan& plan = m_plans[size_t(bitmap_y)];
-  if (plan.draw != m_draw) plan_row(plan, src);
   uint16_t* row = m_dst.row(dst_y) + m_px.pos;
+  // The commonest row of a big picture: one span through the operation from
+  // source pixels already made.
+  if (plan.draw == m_draw && plan.source && plan.runs == 1 && !plan.run[0].copies) {
+    const Run& run = plan.run[0];
+    run.op->copy_span(row + run.at, row + run.at + run.len, plan.source + run.at);
+    return;
+  }
+  const uint16_t* src = m_bitmap.row(bitmap_y);
+  if (plan.draw != m_draw) plan_row(plan, src);
   const uint16_t* earlier = plan.drawn_at >= 0 ? m_dst.row(plan.drawn_at) + m_px.pos : nullptr;
-  const uint16_t* source = nullptr;
+  const uint16_t* source = plan.source;
   for (int32_t r = 0; r < plan.runs; ++r) {
     const Run& run = plan.run[r];
     if (run.copies && earlier) {
       std::memcpy(row + run.at, earlier + run.at, size_t(run.len) * sizeof(uint16_t));
       continue;
     }
-    if (!source) source = row_source(bitmap_y, src);
+    if (!source) {
+      source = row_source(bitmap_y, src);
+      if (m_keep || m_in_place >= 0) plan.source = source;
+    }
     if (run.copies) {
       std::memcpy(row + run.at, source + run.at, size_t(run.len) * sizeof(uint16_t));
     } else {
