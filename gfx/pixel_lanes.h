@@ -53,18 +53,9 @@ template <typename Rule, int N>
 [[gnu::always_inline]] inline void rule_lanes(uint16_t* __restrict d, const uint16_t* __restrict s,
                                               ptrdiff_t n) {
   using V = typename LanesOf<N>::Type;
+  // Unaligned all the way: on spans of a row's length that measured faster
+  // than first stepping to an aligned destination.
   ptrdiff_t i = 0;
-  if constexpr (N > 8) {
-    // A store that crosses a cache line costs about two: on long spans the
-    // first pixels go by the narrower steps until the destination is
-    // aligned to the vector.
-    if (n >= 4 * N) {
-      const ptrdiff_t head = ptrdiff_t(((2 * N) - (reinterpret_cast<uintptr_t>(d) & (2 * N - 1))) &
-                                       (2 * N - 1)) / 2;
-      rule_lanes<Rule, 8>(d, s, head);
-      i = head;
-    }
-  }
   for (; i + N <= n; i += N) {
     V dv, sv;
     __builtin_memcpy(&dv, d + i, sizeof dv);
