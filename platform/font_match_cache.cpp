@@ -102,8 +102,10 @@ std::string escaped(std::string_view text) {
 }
 
 bool unescape(std::string_view field, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < field.size(); ++i) {
+  size_t i = field.find('\\');
+  out.assign(field.substr(0, i));
+  if (i == std::string_view::npos) return true;
+  for (; i < field.size(); ++i) {
     if (field[i] != '\\') {
       out += field[i];
       continue;
