@@ -199,8 +199,6 @@ bool write_all(int fd, std::string_view bytes) {
 
 FontMatchCache::FontMatchCache(std::string file) : m_file(std::move(file)) {}
 
-std::string FontMatchCache::observe(const std::string& what) { return observe_thing(what).state; }
-
 std::string FontMatchCache::key_of(const std::string& family, bool bold, bool italic) {
   return family + (bold ? "\tbold" : "\tregular") + (italic ? "\titalic" : "\tupright");
 }

@@ -77,9 +77,6 @@ class FontMatchCache {
   // words, with the path); empty when it never failed. Cleared by reading.
   std::string take_problem();
 
-  // The current state of one watched thing, as recorded in the file.
-  static std::string observe(const std::string& what);
-
   // The key a request is kept under: the family (UTF-8) and the styles.
   static std::string key_of(const std::string& family, bool bold, bool italic);
 
@@ -91,7 +88,7 @@ class FontMatchCache {
   };
   struct Match {
     KeptFace face;
-    std::string file_state;  // the font file's observe() when kept
+    std::string file_state;  // the font file's state when kept
   };
 
   bool parse(const std::string& bytes);
