@@ -360,7 +360,10 @@ class FreeTypeRasterizer final : public FontRasterizer {
     if (const KeptFace* kept = m_engine->kept.find(key)) {
       const KeptFace choice = *kept;
       if (auto font = open_face(request, choice, nullptr)) return font;
-      // Gone since it was checked, or never loadable: fontconfig says.
+      // Once fontconfig has started, a kept match is its answer: a face
+      // that cannot be loaded stays so, as it always did. Before, the file
+      // may have gone since it was checked: fontconfig says.
+      if (m_engine->config) return nullptr;
       m_engine->kept.forget_all();
     }
     if (!m_engine->start_fontconfig()) return nullptr;

@@ -27,6 +27,8 @@ namespace stdfs = std::filesystem;
 
 const FaceRequest kRegular{u"Tahoma", 14, false, false};
 const FaceRequest kBold{u"Tahoma", 14, true, false};
+const FaceRequest kPrivate{u"Teldora Private", 14, false, false};
+constexpr const char* kPrivateSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string text_of(const stdfs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,9 +86,16 @@ class KeptFontMatch : public ::testing::Test {
                 "  <include ignore_missing=\"yes\">" + root + "/fc/extra.conf</include>\n"
                 "  <include ignore_missing=\"yes\">relative.conf</include>\n"
                 "  <dir>" + root + "/fonts</dir>\n"
+                // A face of its own, under a family no other face has.
+                "  <match target=\"scan\">\n"
+                "    <test name=\"file\"><string>" + root + "/fonts/private.ttf</string></test>\n"
+                "    <edit name=\"family\" mode=\"assign\"><string>Teldora Private</string></edit>\n"
+                "  </match>\n"
                 "</fontconfig>\n");
     stdfs::create_directories(m_env.path("fc/conf.d"));
     stdfs::create_directories(m_env.path("fonts"));
+    std::error_code ignored;
+    stdfs::copy_file(kPrivateSource, m_env.path("fonts/private.ttf"), ignored);
     m_env.set("FONTCONFIG_FILE", conf().string());
     // Where a relative name is looked for first.
     stdfs::create_directories(m_env.path("fc/path"));
@@ -264,6 +273,40 @@ TEST_F(KeptFontMatch, AnyChangeIsAMissAndTheFileIsWrittenAnew) {
     m_env.unset("XDG_CURRENT_DESKTOP");
     settle();
   }
+}
+
+TEST_F(KeptFontMatch, TheChosenFontFileIsCheckedToo) {
+  if (!stdfs::exists(m_env.path("fonts/private.ttf"))) GTEST_SKIP() << kPrivateSource << " is not installed";
+  {
+    auto first = rasterizer();
+    std::unique_ptr<RasterFont> font = first->open(kPrivate);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->family(), u"Teldora Private");
+    ASSERT_TRUE(first->default_font());
+  }
+  ASSERT_TRUE(rasterizer()->answers_from_kept_matches({kPrivate}));
+
+  // Changed in place: its folder stays as it was, the file does not.
+  std::ofstream(m_env.path("fonts/private.ttf"), std::ios::binary | std::ios::app) << '\0';
+  settle();
+  {
+    auto changed = rasterizer();
+    EXPECT_FALSE(changed->answers_from_kept_matches({kPrivate}));
+    ASSERT_TRUE(changed->open(kPrivate));
+    ASSERT_TRUE(changed->default_font());
+  }
+  settle();
+
+  // Gone after the kept matches were checked: fontconfig is asked, and
+  // answers with another face rather than none.
+  auto checked = rasterizer();
+  ASSERT_TRUE(checked->answers_from_kept_matches({kPrivate}));
+  stdfs::remove(m_env.path("fonts/private.ttf"));
+  const uint32_t before = font_matcher_starts();
+  std::unique_ptr<RasterFont> other = checked->open(kPrivate);
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->family(), u"Teldora Private");
+  EXPECT_EQ(font_matcher_starts(), before + 1);
 }
 
 TEST_F(KeptFontMatch, ChangesWhileFontconfigReadsAreNotKept) {
