@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "foundation/log.h"
+
 namespace teldora {
 
 namespace {
@@ -25,13 +27,18 @@ void set_font_rasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
 }
 
 FontWarmUp::FontWarmUp(std::vector<FaceRequest> faces) {
-  // Whoever comes first makes the engine under the rasterizer's lock; a
-  // font asked for meanwhile waits there.
-  m_thread = std::thread([faces = std::move(faces)] {
-    FontRasterizer& rasterizer = font_rasterizer();
+  // Making the engine reads the kept matches and checks them against the
+  // fonts and the font configuration: a few dozen file times, no font.
+  FontRasterizer& rasterizer = font_rasterizer();
+  if (rasterizer.answers_from_kept_matches(faces)) return;
+  // A font asked for meanwhile waits for the match under the rasterizer's
+  // own lock.
+  m_thread = std::thread([&rasterizer, faces = std::move(faces)] {
     // The matches are kept by the rasterizer; the fonts opened here go.
     for (const FaceRequest& face : faces) rasterizer.open(face);
     rasterizer.default_font();
+    const std::u16string problem = rasterizer.take_keeping_problem();
+    if (!problem.empty()) log() << u"Font matches not kept for the next start: " << problem << u"\n";
   });
 }
 

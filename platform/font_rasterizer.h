@@ -4,13 +4,15 @@
 // and blending into RGB565 happen above, in gfx/, so every backend draws the
 // same way.
 //
-// Two backends: FreeType with fontconfig (fonts_freetype.cpp) and a fixed
+// Two backends: FreeType with fontconfig (fonts_freetype.cpp, with the
+// matches kept between starts by font_match_cache.cpp) and a fixed
 // box font without any font file (fonts_headless.cpp) for tests. Every
 // operation may be called from any thread.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace teldora {
 
@@ -67,10 +69,29 @@ class FontRasterizer {
   // The font used for text drawn without a font of its own (the system's
   // default sans face at 16 pixels); null when there is none.
   virtual RasterFont* default_font() = 0;
+
+  // True when opening each of faces, and default_font(), needs nothing
+  // slow: each is answered from a match kept by an earlier start (or made
+  // already), without the font matcher's first use. Opens nothing.
+  virtual bool answers_from_kept_matches(const std::vector<FaceRequest>& faces) {
+    (void)faces;
+    return true;
+  }
+  // Why the matches could not be kept for later starts (the file or its
+  // folder cannot be written; the system's words with the path), the first
+  // time it happened; empty otherwise, and once it was told.
+  virtual std::u16string take_keeping_problem() { return {}; }
 };
 
-// Null when FreeType or fontconfig cannot start.
+// FreeType, with fontconfig started when a face is asked for that no kept
+// match answers ($XDG_CACHE_HOME/teldora/font-matches, checked here). Null
+// when FreeType cannot start; a rasterizer whose fontconfig cannot start
+// opens no font.
 std::unique_ptr<FontRasterizer> make_freetype_rasterizer();
+
+// How many times this process has started fontconfig (read its
+// configuration and caches), for tests.
+uint32_t font_matcher_starts();
 
 // Glyphs are boxes: advance pixel_height / 2 (one more when bold), a full
 // box from the ascent down to the baseline, one pixel of gap on the right;

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include <fontconfig/fontconfig.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/font_match_cache.h"
+#include "platform/fontconfig_watches.h"
+#include "platform/host.h"
 #include "platform/utf.h"
 
 // FreeType renders, fontconfig chooses the face: a skin's face name
@@ -23,37 +27,66 @@
 // is taken from the next face fontconfig would offer. Bold and italic use the
 // real faces where fontconfig finds them and are synthesised otherwise.
 // Glyphs are hinted, grey-scale anti-aliased, and kept once rendered.
+//
+// fontconfig's answers are kept for the next start (font_match_cache.h):
+// while nothing they depend on has changed, a face is opened from its kept
+// match with FreeType alone, and fontconfig starts only when something asks
+// for more (a face not kept, a code point the face lacks).
 
 namespace teldora {
 
 namespace {
 
-// The library and fontconfig's configuration, shared by the rasterizer and
-// every font it made, which keep it alive. FreeType objects of one library
-// must not be used from two threads at once: everything goes through
-// `mutex`.
+std::atomic<uint32_t> g_matcher_starts{0};
+
+int64_t wall_clock_ns() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::string kept_matches_file() {
+  const std::string cache = to_host_bytes(host::cache_home());
+  return cache.empty() ? std::string() : cache + "/teldora/font-matches";
+}
+
+// The library, fontconfig's configuration (read when first needed) and the
+// kept matches, shared by the rasterizer and every font it made, which keep
+// it alive. FreeType objects of one library must not be used from two
+// threads at once: everything goes through `mutex`.
 struct Engine {
   FT_Library library = nullptr;
   FcConfig* config = nullptr;
+  bool config_failed = false;
+  FontMatchCache kept{kept_matches_file()};
   std::mutex mutex;
 
   ~Engine() {
     if (library) FT_Done_FreeType(library);
     if (config) FcConfigDestroy(config);
   }
-};
 
-struct FaceChoice {
-  std::string file;
-  std::string family;
-  int index = 0;
-  bool synth_bold = false;
-  bool synth_italic = false;
+  // fontconfig's first use: its configuration files and caches. Under
+  // `mutex`.
+  bool start_fontconfig() {
+    if (config) return true;
+    if (config_failed) return false;
+    const int64_t began = wall_clock_ns();
+    config = FcInitLoadConfigAndFonts();
+    g_matcher_starts.fetch_add(1, std::memory_order_relaxed);
+    if (!config) {
+      config_failed = true;
+      return false;
+    }
+    kept.watch(fontconfig_watches(config), began);
+    return true;
+  }
 };
 
 int32_t round26_6(FT_Pos value) { return int32_t((value + 32) >> 6); }
 int32_t ceil26_6(FT_Pos value) { return int32_t((value + 63) >> 6); }
 
+// The request as fontconfig sees it (fontconfig has started).
 FcPattern* make_pattern(Engine& engine, const FaceRequest& request) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return nullptr;
@@ -68,7 +101,7 @@ FcPattern* make_pattern(Engine& engine, const FaceRequest& request) {
   return pattern;
 }
 
-bool choice_of(FcPattern* font, const FaceRequest& request, FaceChoice& out) {
+bool choice_of(FcPattern* font, const FaceRequest& request, KeptFace& out) {
   FcChar8* file = nullptr;
   if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return false;
   out.file = reinterpret_cast<const char*>(file);
@@ -94,7 +127,7 @@ class FreeTypeFont final : public RasterFont {
     std::vector<uint8_t> mask;
   };
 
-  FreeTypeFont(std::shared_ptr<Engine> engine, FT_Face face, const FaceChoice& choice,
+  FreeTypeFont(std::shared_ptr<Engine> engine, FT_Face face, const KeptFace& choice,
                const FaceRequest& request, FcPattern* pattern)
       : m_engine(std::move(engine)), m_face(face), m_choice(choice), m_request(request),
         m_pattern(pattern), m_has_kerning(FT_HAS_KERNING(face)) {
@@ -215,8 +248,15 @@ class FreeTypeFont final : public RasterFont {
   }
 
   void load_fallbacks() {
-    if (m_fallbacks_loaded || !m_pattern) return;
+    if (m_fallbacks_loaded) return;
     m_fallbacks_loaded = true;
+    // A face opened from its kept match meets fontconfig here first, with
+    // the pattern its match was made from.
+    if (!m_pattern) {
+      if (!m_engine->start_fontconfig()) return;
+      m_pattern = make_pattern(*m_engine, m_request);
+      if (!m_pattern) return;
+    }
     FcResult result = FcResultNoMatch;
     FcFontSet* set = FcFontSort(m_engine->config, m_pattern, FcTrue, nullptr, &result);
     if (!set) return;
@@ -272,9 +312,9 @@ class FreeTypeFont final : public RasterFont {
 
   std::shared_ptr<Engine> m_engine;
   FT_Face m_face;
-  FaceChoice m_choice;
+  KeptFace m_choice;
   FaceRequest m_request;
-  FcPattern* m_pattern;  // owned; the request as fontconfig saw it, for fallbacks
+  FcPattern* m_pattern;  // owned, for fallbacks: the request as fontconfig saw it; made when first needed
   bool m_has_kerning;    // the face's flag, read once
   FontMetrics m_metrics;
   // Node-based, so a glyph handed out stays where it is when others arrive.
@@ -295,6 +335,17 @@ class FreeTypeFont final : public RasterFont {
   std::atomic<const FastKerning*> m_fast_kerning{nullptr};
 };
 
+FaceRequest default_request() {
+  FaceRequest request;
+  request.family = u"sans-serif";
+  request.pixel_height = 16;
+  return request;
+}
+
+std::string key_of(const FaceRequest& request) {
+  return FontMatchCache::key_of(to_utf8(request.family), request.bold, request.italic);
+}
+
 class FreeTypeRasterizer final : public FontRasterizer {
  public:
   explicit FreeTypeRasterizer(std::shared_ptr<Engine> engine) : m_engine(std::move(engine)) {}
@@ -302,63 +353,76 @@ class FreeTypeRasterizer final : public FontRasterizer {
   std::unique_ptr<RasterFont> open(const FaceRequest& request) override {
     if (request.pixel_height <= 0 || request.pixel_height > 4096) return nullptr;
     std::lock_guard<std::mutex> lock(m_engine->mutex);
+    // Matches are kept by family and style (the pixel height does not
+    // change which scalable face answers): fontconfig's match is the slow
+    // part of making a font.
+    const std::string key = key_of(request);
+    if (const KeptFace* kept = m_engine->kept.find(key)) {
+      const KeptFace choice = *kept;
+      if (auto font = open_face(request, choice, nullptr)) return font;
+      // Once fontconfig has started, a kept match is its answer: a face
+      // that cannot be loaded stays so, as it always did. Before, the file
+      // may have gone since it was checked: fontconfig says.
+      if (m_engine->config) return nullptr;
+      m_engine->kept.forget_all();
+    }
+    if (!m_engine->start_fontconfig()) return nullptr;
     FcPattern* pattern = make_pattern(*m_engine, request);
     if (!pattern) return nullptr;
-    FaceChoice choice;
-    if (!match(request, pattern, choice)) {
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(m_engine->config, pattern, &result);
+    KeptFace choice;
+    const bool ok = font && choice_of(font, request, choice);
+    if (font) FcPatternDestroy(font);
+    if (!ok) {
       FcPatternDestroy(pattern);
       return nullptr;
     }
+    m_engine->kept.keep(key, choice);
+    return open_face(request, choice, pattern);
+  }
+
+  RasterFont* default_font() override {
+    std::call_once(m_default_once, [this] { m_default = open(default_request()); });
+    return m_default.get();
+  }
+
+  bool answers_from_kept_matches(const std::vector<FaceRequest>& faces) override {
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    for (const FaceRequest& face : faces)
+      if (!m_engine->kept.find(key_of(face))) return false;
+    return m_engine->kept.find(key_of(default_request())) != nullptr;
+  }
+
+  std::u16string take_keeping_problem() override {
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    return from_host_bytes(m_engine->kept.take_problem());
+  }
+
+ private:
+  // The font of a chosen face; takes pattern (may be null). Under the lock.
+  std::unique_ptr<RasterFont> open_face(const FaceRequest& request, const KeptFace& choice, FcPattern* pattern) {
     FT_Face face = nullptr;
-    if (FT_New_Face(m_engine->library, choice.file.c_str(), choice.index, &face) != 0) {
-      FcPatternDestroy(pattern);
-      return nullptr;
-    }
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(request.pixel_height)) != 0) {
+    bool ok = FT_New_Face(m_engine->library, choice.file.c_str(), choice.index, &face) == 0;
+    if (ok && FT_Set_Pixel_Sizes(face, 0, FT_UInt(request.pixel_height)) != 0) {
       FT_Done_Face(face);
-      FcPatternDestroy(pattern);
+      ok = false;
+    }
+    if (!ok) {
+      if (pattern) FcPatternDestroy(pattern);
       return nullptr;
     }
     return std::make_unique<FreeTypeFont>(m_engine, face, choice, request, pattern);
   }
 
-  RasterFont* default_font() override {
-    std::call_once(m_default_once, [this] {
-      FaceRequest request;
-      request.family = u"sans-serif";
-      request.pixel_height = 16;
-      m_default = open(request);
-    });
-    return m_default.get();
-  }
-
- private:
-  // Matches are remembered by family and style: fontconfig's match is the
-  // slow part of making a font.
-  bool match(const FaceRequest& request, FcPattern* pattern, FaceChoice& out) {
-    const std::u16string key = request.family + (request.bold ? u"\x01" : u"\x02") +
-                               (request.italic ? u"\x01" : u"\x02");
-    auto found = m_matches.find(key);
-    if (found != m_matches.end()) {
-      out = found->second;
-      return true;
-    }
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(m_engine->config, pattern, &result);
-    if (!font) return false;
-    const bool ok = choice_of(font, request, out);
-    FcPatternDestroy(font);
-    if (ok) m_matches.emplace(key, out);
-    return ok;
-  }
-
   std::shared_ptr<Engine> m_engine;
-  std::unordered_map<std::u16string, FaceChoice> m_matches;
   std::once_flag m_default_once;
   std::unique_ptr<RasterFont> m_default;
 };
 
 }  // namespace
+
+uint32_t font_matcher_starts() { return g_matcher_starts.load(std::memory_order_relaxed); }
 
 std::unique_ptr<FontRasterizer> make_freetype_rasterizer() {
   auto engine = std::make_shared<Engine>();
@@ -366,8 +430,7 @@ std::unique_ptr<FontRasterizer> make_freetype_rasterizer() {
     engine->library = nullptr;
     return nullptr;
   }
-  engine->config = FcInitLoadConfigAndFonts();
-  if (!engine->config) return nullptr;
+  engine->kept.load();
   return std::make_unique<FreeTypeRasterizer>(std::move(engine));
 }
 

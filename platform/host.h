@@ -16,6 +16,7 @@ std::u16string executable_path();
 std::u16string home_folder();
 std::u16string config_home();     // $XDG_CONFIG_HOME, else ~/.config
 std::u16string data_home();       // $XDG_DATA_HOME, else ~/.local/share
+std::u16string cache_home();      // $XDG_CACHE_HOME, else ~/.cache
 std::u16string documents_folder();// the XDG documents folder, else ~/Documents
 std::u16string temp_folder();     // $TMPDIR, else /tmp
 

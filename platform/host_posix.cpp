@@ -92,6 +92,7 @@ std::u16string executable_path() {
 std::u16string home_folder() { return from_utf8(home8()); }
 std::u16string config_home() { return from_utf8(xdg8("XDG_CONFIG_HOME", "/.config")); }
 std::u16string data_home() { return from_utf8(xdg8("XDG_DATA_HOME", "/.local/share")); }
+std::u16string cache_home() { return from_host_bytes(xdg8("XDG_CACHE_HOME", "/.cache")); }
 
 std::u16string documents_folder() {
   std::string documents = user_dirs_documents();

@@ -131,7 +131,7 @@ def make_home(home):
 def environment(home):
     env = dict(os.environ)
     env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-               XDG_RUNTIME_DIR=home + "/run", TMPDIR=home + "/tmp", LANG="C", TELDORA_SCREEN=SCREEN_SETTING,
+               XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/run", TMPDIR=home + "/tmp", LANG="C", TELDORA_SCREEN=SCREEN_SETTING,
                DBUS_SESSION_BUS_ADDRESS="disabled:")
     for name in ("LC_ALL", "LC_MESSAGES", "LC_TIME", "TELDORA_SCRIPT", "TELDORA_VIDEO", "WAYLAND_DISPLAY"):
         env.pop(name, None)

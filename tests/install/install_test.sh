@@ -19,7 +19,8 @@ fresh_home() {
   rm -rf "$home"
   mkdir -p "$home"/{config,data,run,tmp}
   chmod 700 "$home/run"
-  export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp
+  export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp
   unset TELDORA_SCREEN TELDORA_VIDEO
 }
 

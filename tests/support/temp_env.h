@@ -19,11 +19,12 @@ class TempEnv {
   TempEnv() {
     char pattern[] = "/tmp/teldora-test-XXXXXX";
     m_root = mkdtemp(pattern);
-    for (const char* sub : {"config", "data", "tmp", "run", "home"})
+    for (const char* sub : {"config", "data", "cache", "tmp", "run", "home"})
       std::filesystem::create_directories(m_root / sub);
     std::filesystem::permissions(m_root / "run", std::filesystem::perms::owner_all);
     set("XDG_CONFIG_HOME", (m_root / "config").string());
     set("XDG_DATA_HOME", (m_root / "data").string());
+    set("XDG_CACHE_HOME", (m_root / "cache").string());
     set("TMPDIR", (m_root / "tmp").string());
     set("XDG_RUNTIME_DIR", (m_root / "run").string());
     set("HOME", (m_root / "home").string());
