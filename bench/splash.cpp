@@ -7,7 +7,9 @@
 //
 // Needs an X display (run it under xvfb-run -a); the program runs with its
 // diagnostic log on, in a private home below TMPDIR that is removed at the
-// end, and is killed once its first frame is out.
+// end, and is killed once its first frame is out. A first start of each,
+// not timed, leaves the private home as any start but the very first finds
+// it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -155,6 +157,12 @@ void BM_StartupToSplashFrame(benchmark::State& state) {
   SplashHome home;
   if (!home.made()) {
     state.SkipWithError("no private home below TMPDIR");
+    return;
+  }
+  // One start of each, untimed, first: as on every start but a profile's
+  // first, the program then finds its font matches kept from the last one.
+  if (minimal_window_ms(home.environment()) < 0 || program_ms(home) < 0) {
+    state.SkipWithError("the program or the helper did not show a frame");
     return;
   }
   double program_total = 0, minimal_total = 0;

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/active_scheduler.h"
 #include "foundation/keys.h"
@@ -251,8 +252,12 @@ double MainWindow::clamp_dt(uint32_t elapsed_ms) {
 
 int MainWindow::message_loop() {
   Message m;
-  // A loop starts with a frame, whenever the last one ran.
+  // A loop starts with a frame, whenever the last one ran, before its first
+  // look at the queue: that look costs a trip to the display server, and
+  // what waits there (the new window's paint and activation) is drawn by the
+  // next frame all the same.
   m_next_frame_us = 0;
+  bool looked = false;
   for (;;) {
     ++m_loop_turns;
     if (m_script) m_script->step();
@@ -263,7 +268,7 @@ int MainWindow::message_loop() {
       } else {
         m_window->wait(m);
       }
-    } else if (!m_window->peek(m)) {
+    } else if (!std::exchange(looked, true) || !m_window->peek(m)) {
       const uint64_t now = tick_count_us();
       if (now >= m_next_frame_us) {
         run_paced_frame(now);
