@@ -403,6 +403,18 @@ TEST_F(MainWindowTest, TimersRunFromTheMessageLoop) {
   EXPECT_GE(listener.fired_at - start, 95u);
 }
 
+// What waits in the queue when a loop starts is handled after its first
+// frame: the window shows before its first messages are read.
+TEST_F(MainWindowTest, ALoopDrawsItsFirstFrameBeforeTheQueuedMessages) {
+  m_main_window->set_windowed(false);
+  m_main_window->set_fullscreen(0);
+  post(msg::KeyDown{'5'});
+  m_main_window->quit(4);
+  EXPECT_EQ(m_main_window->message_loop(), 4);
+  ASSERT_EQ(host.keys.size(), 1u);
+  EXPECT_EQ(host.draws_at_key, 1);
+}
+
 // The loop's turns over a second: at rest it sleeps in the queue (one wait,
 // at most one look a second); while the host animates, frames follow the
 // display's refresh instead of running as fast as the loop can go. Only
