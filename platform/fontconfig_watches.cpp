@@ -1,9 +1,11 @@
 #include "platform/fontconfig_watches.h"
 
+#include <expat.h>
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -41,56 +43,55 @@ std::string xdg_config_home() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
-std::string without_comments(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  for (;;) {
-    const size_t open = text.find("<!--", start);
-    out.append(text.substr(start, open == std::string_view::npos ? std::string_view::npos : open - start));
-    if (open == std::string_view::npos) return out;
-    const size_t close = text.find("-->", open + 4);
-    if (close == std::string_view::npos) return out;
-    start = close + 3;
-  }
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
-std::string xml_text(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool replaced = false;
-    if (text[i] == '&') {
-      for (const auto& [entity, c] : kEntities) {
-        if (text.compare(i, entity.size(), entity) == 0) {
-          out += c;
-          i += entity.size() - 1;
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) out += text[i];
-  }
-  const size_t first = out.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return out.substr(first, out.find_last_not_of(" \t\r\n") - first + 1);
-}
+// The <include> elements of one configuration file, read with expat as
+// fontconfig reads them: each element's prefix attribute and its text.
+struct Includes {
+  struct Include {
+    std::string prefix;
+    std::string name;
+  };
+  std::vector<Include> found;
+  bool inside = false;
+  Include current;
 
-std::string attribute(std::string_view tag, std::string_view name) {
-  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    if (at == 0 || (tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n')) continue;
-    size_t i = at + name.size();
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-    const size_t end = tag.find(tag[i], i + 1);
-    if (end == std::string_view::npos) return {};
-    return xml_text(tag.substr(i + 1, end - i - 1));
+  static void XMLCALL start(void* data, const XML_Char* element, const XML_Char** attributes) {
+    Includes& self = *static_cast<Includes*>(data);
+    if (std::strcmp(element, "include") != 0) return;
+    self.inside = true;
+    self.current = Include{};
+    for (const XML_Char** a = attributes; a[0]; a += 2)
+      if (std::strcmp(a[0], "prefix") == 0) self.current.prefix = trimmed(a[1]);
   }
-  return {};
+  static void XMLCALL end(void* data, const XML_Char* element) {
+    Includes& self = *static_cast<Includes*>(data);
+    if (!self.inside || std::strcmp(element, "include") != 0) return;
+    self.inside = false;
+    self.current.name = trimmed(self.current.name);
+    if (!self.current.name.empty()) self.found.push_back(std::move(self.current));
+  }
+  static void XMLCALL text(void* data, const XML_Char* chars, int length) {
+    Includes& self = *static_cast<Includes*>(data);
+    if (self.inside) self.current.name.append(chars, size_t(length));
+  }
+};
+
+// What expat reads of the file before the end or its first error.
+std::vector<Includes::Include> includes_of(const std::string& bytes) {
+  Includes includes;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  if (!parser) return {};
+  XML_SetUserData(parser, &includes);
+  XML_SetElementHandler(parser, &Includes::start, &Includes::end);
+  XML_SetCharacterDataHandler(parser, &Includes::text);
+  XML_Parse(parser, bytes.data(), int(bytes.size()), XML_TRUE);
+  XML_ParserFree(parser);
+  return std::move(includes.found);
 }
 
 // The folders fontconfig looks for a relative name of an <include> in: each
@@ -122,20 +123,10 @@ std::vector<std::string> include_search_path(FcConfig* config) {
 void add_includes(const std::string& path, const std::vector<std::string>& search, std::vector<std::string>& out) {
   const WholeFile file = read_whole_file(from_host_bytes(path), 1 << 20);
   if (file.status != WholeFile::Status::ok) return;
-  const std::string text = without_comments(file.bytes);
   const std::string home = env8("HOME");
-  for (size_t at = text.find("<include"); at != std::string::npos; at = text.find("<include", at + 1)) {
-    const size_t tag_end = text.find('>', at);
-    if (tag_end == std::string::npos) return;
-    const std::string_view tag(text.data() + at, tag_end - at);
-    if (tag.size() > 8 && tag[8] != ' ' && tag[8] != '\t' && tag[8] != '\n' && tag[8] != '\r') continue;
-    if (tag.back() == '/') continue;
-    const size_t close = text.find("</include>", tag_end);
-    if (close == std::string::npos) return;
-    const std::string name = xml_text(std::string_view(text).substr(tag_end + 1, close - tag_end - 1));
-    if (name.empty()) continue;
-    const std::string prefix = attribute(tag, "prefix");
-    if (prefix == "xdg") {
+  for (const Includes::Include& include : includes_of(file.bytes)) {
+    const std::string& name = include.name;
+    if (include.prefix == "xdg") {
       const std::string base = xdg_config_home();
       if (!base.empty()) out.push_back(base + "/" + name);
     } else if (name[0] == '~') {
