@@ -1,7 +1,6 @@
 #include "platform/font_match_cache.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/fs.h"
 #include "platform/whole_file.h"
 #include "platform/utf.h"
 
@@ -169,32 +169,6 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// mkdir -p; folders made here are the user's own (0700).
-bool make_folders(const std::string& folder, std::string& error) {
-  for (size_t pos = 1; pos <= folder.size(); ++pos) {
-    if (pos != folder.size() && folder[pos] != '/') continue;
-    const std::string part = folder.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = part + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(size_t(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 FontMatchCache::FontMatchCache(std::string file) : m_file(std::move(file)) {}
@@ -319,26 +293,16 @@ std::string FontMatchCache::serialise() const {
 }
 
 void FontMatchCache::write() {
-  std::string error;
+  // Folders made here are the user's own (0700); the file is written whole
+  // and renamed into place.
   const std::string folder = folder_of(m_file);
-  if (make_folders(folder, error)) {
-    std::string temp = m_file + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-      error = folder + ": " + std::strerror(errno);
-    } else {
-      const std::string bytes = serialise();
-      bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes);
-      int saved = errno;
-      if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-      }
-      if (ok && ::rename(temp.c_str(), m_file.c_str()) == 0) return;
-      if (ok) saved = errno;
-      ::unlink(temp.c_str());
-      error = m_file + ": " + std::strerror(saved);
-    }
+  std::string error;
+  if (!fs::make_folders(from_host_bytes(folder), 0700, fs::LetterCase::Exact)) {
+    error = folder + ": " + std::strerror(errno);
+  } else if (!fs::replace_file(from_host_bytes(m_file), serialise(), 0600, fs::LetterCase::Exact)) {
+    error = m_file + ": " + std::strerror(errno);
+  } else {
+    return;
   }
   if (!m_problem_told && m_problem.empty()) m_problem = error;
 }
