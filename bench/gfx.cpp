@@ -270,14 +270,20 @@ double text_box_reference() {
   return seconds;
 }
 
-// On noise (every background pixel another) and on one colour, as text
-// lies in the shipped screens.
-void BM_DrawText20(benchmark::State& state) {
-  FontRef font = bench_font();
+// A 480 x 800 frame of noise (every background pixel another) or of one
+// colour, as text lies in the shipped screens.
+RenderSurface text_frame(bool plain) {
   kW = 480;
   kH = 800;
   RenderSurface s = noisy_frame(4);
-  if (state.range(0) == 1) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
+  if (plain) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
+  return s;
+}
+
+// On noise and on one colour.
+void BM_DrawText20(benchmark::State& state) {
+  FontRef font = bench_font();
+  RenderSurface s = text_frame(state.range(0) == 1);
   run_against(state, "x_box_copy", text_box_reference(), [&] {
     draw_text(font, s, Rgba{0, 0, 0, 255}, kText, {10, 10}, {220, 24}, HAlign::Left, VAlign::Center, true);
   });
@@ -289,10 +295,7 @@ BENCHMARK(BM_DrawText20)->Arg(0)->Arg(1)->ArgName("plain");
 // as the first draw of a text does.
 void BM_DrawText20NotKept(benchmark::State& state) {
   FontRef font = bench_font();
-  kW = 480;
-  kH = 800;
-  RenderSurface s = noisy_frame(4);
-  if (state.range(0) == 1) apply_rect(s, {0, 0}, {kW, kH}, FillOp::with_pixel(0xF79E));
+  RenderSurface s = text_frame(state.range(0) == 1);
   TextRunCache& cache = TextRunCache::instance();
   size_t budget = 0;
   {
